@@ -1,0 +1,418 @@
+#include <dune/fem/io/parameter.hh>
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <utility>
+
+#include <sys/stat.h>
+
+#include <dune/grid/io/file/dgfparser/blocks/basic.hh>
+#include <dune/grid/io/file/dgfparser/parser.hh>
+
+#include <dune/fem/io/io.hh>
+#include <dune/fem/misc/mpimanager.hh>
+
+namespace Dune
+{
+
+  struct Parameter::Table
+  {
+    std::map< std::string, Entry > entries;
+    int verboseRank = -1;
+    //! files being read (device, inode), outermost first: guards against include cycles
+    std::vector< std::pair< dev_t, ino_t > > chain;
+  };
+
+  namespace
+  {
+
+    const char *const commandLineSource = "programm arguments";
+    const char *const programCodeSource = "program code";
+    const char *const defaultSource = "default";
+
+    //! the FemParameter block of a DGF file, line by line
+    class FemParameterBlock : public dgf::BasicBlock
+    {
+    public:
+      explicit FemParameterBlock ( std::istream &in ) : dgf::BasicBlock( in, "FemParameter" ) {}
+
+      bool next ( std::string &text )
+      {
+        if( !getnextline() )
+          return false;
+        text = line.str();
+        return true;
+      }
+    };
+
+    //! keeps a file on the include chain while it and its includes are read
+    class ChainGuard
+    {
+    public:
+      ChainGuard ( std::vector< std::pair< dev_t, ino_t > > &chain, std::pair< dev_t, ino_t > id )
+        : chain_( chain )
+      {
+        chain_.push_back( id );
+      }
+      ~ChainGuard () { chain_.pop_back(); }
+      ChainGuard ( const ChainGuard & ) = delete;
+      ChainGuard &operator= ( const ChainGuard & ) = delete;
+
+    private:
+      std::vector< std::pair< dev_t, ino_t > > &chain_;
+    };
+
+    //! strips a comment ('%' or '#', not protected by a preceding '$') and blanks, tabs and line feeds around
+    std::string stripComment ( const std::string &line )
+    {
+      std::string text = line;
+      for( std::size_t i = 0; i < text.size(); )
+      {
+        const char c = text[ i ];
+        if( c == '$' )
+          i += 2;
+        else if( (c == '%') || (c == '#') )
+        {
+          text.erase( i );
+          break;
+        }
+        else
+          ++i;
+      }
+      const std::size_t begin = text.find_first_not_of( " \t\n" );
+      if( begin == std::string::npos )
+        return std::string();
+      const std::size_t end = text.find_last_not_of( " \t\n" );
+      return text.substr( begin, end - begin + 1 );
+    }
+
+  } // namespace
+
+
+  Parameter::Table &Parameter::table ()
+  {
+    static Table theTable;
+    return theTable;
+  }
+
+
+  bool Parameter::verbose ()
+  {
+    return table().verboseRank == MPIManager::rank();
+  }
+
+
+  bool Parameter::exists ( const std::string &key )
+  {
+    return table().entries.count( key ) > 0;
+  }
+
+
+  void Parameter::clear ()
+  {
+    table().entries.clear();
+  }
+
+
+  Parameter::Entry *Parameter::find ( const std::string &key )
+  {
+    auto it = table().entries.find( key );
+    return (it != table().entries.end() ? &it->second : nullptr);
+  }
+
+
+  const std::string &Parameter::map ( const std::string &key )
+  {
+    Entry *entry = find( key );
+    if( !entry )
+      DUNE_THROW( ParameterNotFound, "Parameter '" << key << "' not found." );
+    entry->used = true;
+    return entry->value;
+  }
+
+
+  Parameter::Entry &Parameter::insertDefault ( const std::string &key, const std::string &text, const std::string &printed )
+  {
+    if( verbose() )
+      std::cerr << "Adding default: " << key << " = " << printed << std::endl;
+    Entry &entry = table().entries[ key ];
+    entry.value = text;
+    entry.source = defaultSource;
+    entry.used = true;
+    entry.hasDefault = true;
+    entry.defaultValue = text;
+    entry.isDefault = true;
+    return entry;
+  }
+
+
+  bool Parameter::insert ( const std::string &key, const std::string &value, const std::string &source, int line )
+  {
+    const bool trace = verbose();
+    std::string where = source;
+    if( line >= 0 )
+      where += "[" + std::to_string( line ) + "]";
+
+    auto result = table().entries.emplace( key, Entry() );
+    if( !result.second )
+    {
+      if( trace )
+        std::cerr << where << ": Ignored " << key << " = " << value << ", using " << result.first->second.value << std::endl;
+      return false;
+    }
+    result.first->second.value = value;
+    result.first->second.source = source;
+    if( trace )
+      std::cerr << where << ": Adding " << key << " = " << value << std::endl;
+    return true;
+  }
+
+
+  void Parameter::noticeSpecialKey ( const std::string &key )
+  {
+    if( key == "fem.verboserank" )
+    {
+      int rank;
+      if( ParameterImpl::Parser< int >::parse( find( key )->value, rank ) )
+      {
+        if( (rank < -1) || (rank >= MPIManager::size()) )
+          std::cerr << "Warning: Parameter 'fem.verboserank' is neither a valid rank nor -1." << std::endl;
+        table().verboseRank = rank;
+      }
+    }
+    else if( key == "fem.verbose" )
+    {
+      bool verbose;
+      if( ParameterImpl::Parser< bool >::parse( find( key )->value, verbose ) )
+      {
+        std::cerr << "Warning: Using deprecated parameter 'fem.verbose'; use 'fem.verboserank' instead." << std::endl;
+        table().verboseRank = (verbose ? MPIManager::rank() : -1);
+      }
+    }
+  }
+
+
+  // One line of a file or DGF block (comments stripped) or one command-line argument (taken as it is).
+  // Returns whether it was an assignment.
+  bool Parameter::processLine ( const std::string &line, bool stripComments, const std::string &source, int lineNumber,
+                                std::vector< std::string > &includes )
+  {
+    const std::string text = (stripComments ? stripComment( line ) : line);
+    const std::size_t keyBegin = text.find_first_not_of( " \t" );
+    if( keyBegin == std::string::npos )
+      return false;
+    const std::size_t keyEnd = text.find_first_of( " \t:", keyBegin );
+    if( keyEnd == std::string::npos )
+      return false;
+    const std::size_t colon = text.find( ':', keyEnd );
+    if( colon == std::string::npos )
+      return false;
+
+    const std::string key = text.substr( keyBegin, keyEnd - keyBegin );
+    std::string value;
+    const std::size_t valueBegin = text.find_first_not_of( " \t", colon + 1 );
+    if( valueBegin != std::string::npos )
+      value = text.substr( valueBegin, text.find_last_not_of( " \t" ) - valueBegin + 1 );
+
+    if( key == "paramfile" )
+      includes.push_back( value );
+    else
+    {
+      insert( key, value, source, lineNumber );
+      noticeSpecialKey( key );
+    }
+    return true;
+  }
+
+
+  void Parameter::processFiles ( const std::vector< std::string > &files )
+  {
+    for( const std::string &file : files )
+      processFile( file );
+  }
+
+
+  void Parameter::append ( int &argc, char **argv )
+  {
+    std::vector< std::string > includes;
+    for( int i = 1, position = 1; i < argc; ++position )
+    {
+      if( processLine( argv[ i ], false, commandLineSource, position, includes ) )
+      {
+        // move the later arguments (and the terminating null pointer) down
+        for( int j = i; j < argc; ++j )
+          argv[ j ] = argv[ j+1 ];
+        --argc;
+      }
+      else
+        ++i;
+    }
+    processFiles( includes );
+  }
+
+
+  void Parameter::append ( const std::string &key, const std::string &value )
+  {
+    if( key == "paramfile" )
+      processFile( value );
+    else
+      insert( key, value, programCodeSource, -1 );
+  }
+
+
+  void Parameter::processFile ( const std::string &filename )
+  {
+    if( verbose() )
+      std::cerr << "Parameter: Processing '" << filename << "'..." << std::endl;
+
+    std::ifstream file;
+    struct stat info;
+    if( fileExists( filename ) && (::stat( filename.c_str(), &info ) == 0) )
+      file.open( filename );
+    if( !file.is_open() )
+    {
+      std::cerr << "Warning: Unable to read parameter file '" << filename << "'" << std::endl;
+      return;
+    }
+
+    const std::pair< dev_t, ino_t > id( info.st_dev, info.st_ino );
+    std::vector< std::pair< dev_t, ino_t > > &chain = table().chain;
+    if( std::find( chain.begin(), chain.end(), id ) != chain.end() )
+    {
+      std::cerr << "Warning: Skipping parameter file '" << filename << "': it is already being read." << std::endl;
+      return;
+    }
+    ChainGuard guard( chain, id );
+
+    std::vector< std::string > includes;
+    std::string line;
+    for( int lineNumber = 1; std::getline( file, line ); ++lineNumber )
+      processLine( line, true, filename, lineNumber, includes );
+    file.close();
+
+    processFiles( includes );
+  }
+
+
+  void Parameter::processDGF ( const std::string &filename )
+  {
+    if( verbose() )
+      std::cerr << "Parameter: Processing DGF '" << filename << "'..." << std::endl;
+
+    std::ifstream file;
+    struct stat info;
+    if( fileExists( filename ) && (::stat( filename.c_str(), &info ) == 0) )
+      file.open( filename );
+    if( !file.is_open() )
+    {
+      std::cerr << "Warning: Unable to read DGF file '" << filename << "'" << std::endl;
+      return;
+    }
+
+    if( !DuneGridFormatParser::isDuneGridFormat( file ) )
+      return;
+    file.clear();
+    file.seekg( 0 );
+
+    const std::pair< dev_t, ino_t > id( info.st_dev, info.st_ino );
+    ChainGuard guard( table().chain, id );
+
+    FemParameterBlock block( file );
+    if( !block.isactive() )
+      return;
+
+    std::vector< std::string > includes;
+    std::string line;
+    for( int lineNumber = 1; block.next( line ); ++lineNumber )
+      processLine( line, true, filename, lineNumber, includes );
+
+    processFiles( includes );
+  }
+
+
+  int Parameter::getEnum ( const std::string &key, const std::vector< std::string > &names )
+  {
+    std::string value;
+    const bool isWord = ParameterImpl::Parser< std::string >::parse( map( key ), value );
+    if( isWord )
+    {
+      for( std::size_t i = 0; i < names.size(); ++i )
+        if( names[ i ] == value )
+          return int( i );
+      int index;
+      if( ParameterImpl::Parser< int >::parse( value, index ) && (index >= 0) && (index < int( names.size() )) )
+        return index;
+    }
+
+    std::cerr << std::endl << "Parameter '" << key << "' invalid." << std::endl;
+    std::cerr << "Valid values are: ";
+    for( std::size_t i = 0; i < names.size(); ++i )
+      std::cerr << (i > 0 ? ", " : "") << names[ i ];
+    std::cerr << std::endl << std::endl;
+    DUNE_THROW( ParameterInvalid, "Parameter '" << key << "' invalid." );
+  }
+
+
+  int Parameter::getEnum ( const std::string &key, const std::vector< std::string > &names, int defaultIndex )
+  {
+    mapDefault( key, names.at( defaultIndex ) );
+    return getEnum( key, names );
+  }
+
+
+  void Parameter::write ( std::ostream &out, bool writeAll )
+  {
+    // source -> (text before ": ", whole line)
+    std::map< std::string, std::vector< std::pair< std::string, std::string > > > groups;
+    for( const auto &item : table().entries )
+    {
+      const Entry &entry = item.second;
+      if( !writeAll && !(entry.used && !entry.isDefault) )
+        continue;
+      const std::string head = (entry.used ? "" : "# ") + item.first;
+      groups[ entry.source ].emplace_back( head, head + ": " + entry.value );
+    }
+
+    for( auto &group : groups )
+    {
+      std::stable_sort( group.second.begin(), group.second.end(),
+                        [] ( const auto &a, const auto &b ) { return a.first < b.first; } );
+      out << "# from " << group.first << std::endl;
+      for( const auto &line : group.second )
+        out << line.second << std::endl;
+      out << std::endl;
+    }
+  }
+
+
+  void Parameter::write ( const std::string &path, const std::string &fileName, const std::string &extension, bool writeAll )
+  {
+    std::string fullName = path + "/" + fileName;
+    if( getValue< bool >( "fem.io.parameterFileTimeStamp", false ) )
+    {
+      const std::time_t now = std::time( nullptr );
+      char stamp[ 64 ];
+      if( std::strftime( stamp, sizeof( stamp ), "_%d%m%Y_%H%M%S", std::localtime( &now ) ) > 0 )
+        fullName += stamp;
+    }
+    fullName += extension;
+
+    std::ofstream file( fullName );
+    if( !file.is_open() )
+    {
+      std::cerr << "Warning: Unable to write parameter file '" << fullName << "'" << std::endl;
+      return;
+    }
+    write( file, writeAll );
+  }
+
+
+  void Parameter::write ( const std::string &fileName, const std::string &extension, bool writeAll )
+  {
+    const std::string path = getValue< std::string >( "fem.prefix", std::string( "." ) );
+    if( MPIManager::rank() == 0 )
+      write( path, fileName, extension, writeAll );
+  }
+
+} // namespace Dune
