@@ -1,0 +1,176 @@
+#define GL_GLEXT_PROTOTYPES 1
+
+#include <orvohost/texture.hh>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <dune/common/exceptions.hh>
+
+#include <orvohost/upload.hh>
+
+namespace Dune
+{
+  namespace Orvo
+  {
+
+    namespace detail
+    {
+
+      void drainErrors()
+      {
+        // Bounded: without a current context some drivers keep answering with an error.
+        for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i)
+          ;
+      }
+
+      namespace
+      {
+        void setSampling()
+        {
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+      } // namespace
+
+      void uploadImage(Texture& texture, int width, int height, GLenum format, const void* pixels, int rowLength)
+      {
+        static const unsigned char transparent[4] = {0, 0, 0, 0};
+        if (!pixels || width <= 0 || height <= 0)
+        {
+          width = height = rowLength = 1;
+          format = GL_RGBA;
+          pixels = transparent;
+        }
+        if (texture.name == 0)
+          glGenTextures(1, &texture.name);
+
+        GLint previousTexture = 0, previousUnpackBuffer = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &previousUnpackBuffer);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+        glBindTexture(GL_TEXTURE_2D, texture.name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+        setSampling();
+
+        glBindTexture(GL_TEXTURE_2D, previousTexture);
+        glPopClientAttrib();
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, previousUnpackBuffer);
+      }
+
+    } // namespace detail
+
+    Texture::~Texture()
+    {
+      if (name != 0)
+        glDeleteTextures(1, &name);
+    }
+
+    Texture& Texture::operator=(Texture&& other) noexcept
+    {
+      if (this != &other)
+      {
+        if (name != 0)
+          glDeleteTextures(1, &name);
+        name = other.name;
+        other.name = 0;
+      }
+      return *this;
+    }
+
+    void Texture::load(int format, const std::array<int, 2>& size, int, AbstractFunctor& functor)
+    {
+      if (size[0] < 0 || size[1] < 0)
+        DUNE_THROW(Dune::RangeError, "Texture size " << size[0] << " x " << size[1] << " is negative.");
+      if (size[0] == 0 || size[1] == 0)
+      {
+        detail::uploadImage(*this, 0, 0, GL_RGBA, nullptr, 0);
+        return;
+      }
+
+      detail::drainErrors();
+      GLint maxSize = 0;
+      glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+      if (size[0] > maxSize || size[1] > maxSize)
+        DUNE_THROW(Dune::InvalidStateException, "Texture size " << size[0] << " x " << size[1]
+                                                                << " exceeds the OpenGL limit of " << maxSize << ".");
+      if (name == 0)
+        glGenTextures(1, &name);
+
+      GLint previousTexture = 0, previousFramebuffer = 0;
+      glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+      glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+
+      glBindTexture(GL_TEXTURE_2D, name);
+      glTexImage2D(GL_TEXTURE_2D, 0, format, size[0], size[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      // Unbound while it is the render target: sampling it now would be a feedback loop.
+      glBindTexture(GL_TEXTURE_2D, previousTexture);
+
+      GLuint framebuffer = 0;
+      glGenFramebuffers(1, &framebuffer);
+      glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+      const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+      if (framebuffer == 0 || status != GL_FRAMEBUFFER_COMPLETE)
+      {
+        glBindFramebuffer(GL_FRAMEBUFFER, previousFramebuffer);
+        glDeleteFramebuffers(1, &framebuffer);
+        detail::drainErrors();
+        DUNE_THROW(Dune::InvalidStateException, "Unable to render into a texture of " << size[0] << " x " << size[1]
+                                                  << " pixels (framebuffer status 0x" << std::hex << status << ").");
+      }
+
+      glPushAttrib(GL_ALL_ATTRIB_BITS);
+      glViewport(0, 0, size[0], size[1]);
+      glDisable(GL_BLEND);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_SCISSOR_TEST);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+      // The caller's unit square covers the whole image, (0,0) at the first texel row.
+      glMatrixMode(GL_PROJECTION);
+      glPushMatrix();
+      glLoadIdentity();
+      glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+
+      auto restore = [&]() {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glPopAttrib();
+        glBindFramebuffer(GL_FRAMEBUFFER, previousFramebuffer);
+        glDeleteFramebuffers(1, &framebuffer);
+      };
+      try
+      {
+        functor();
+      }
+      catch (...)
+      {
+        restore();
+        throw;
+      }
+      restore();
+    }
+
+  } // namespace Orvo
+} // namespace Dune

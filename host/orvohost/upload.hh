@@ -1,0 +1,33 @@
+#ifndef ORVOHOST_UPLOAD_HH
+#define ORVOHOST_UPLOAD_HH
+
+//! \file
+//! \brief Internal to the host layer: filling a texture from pixels in memory.
+
+#include <GL/gl.h>
+
+#include <orvohost/texture.hh>
+
+namespace Dune
+{
+  namespace Orvo
+  {
+#ifndef DOXYGEN
+    namespace detail
+    {
+
+      //! Give texture (its name generated when 0) the width x height image at pixels, first row at texture
+      //! coordinate t = 0, in the client format `format` (GL_RGBA or GL_BGRA, unsigned bytes) with rows of
+      //! rowLength pixels; linear filtering, clamped edges. The caller's texture binding and pixel store
+      //! state are kept. Null pixels or an empty size give a 1 x 1 transparent image.
+      void uploadImage(Texture& texture, int width, int height, GLenum format, const void* pixels, int rowLength);
+
+      //! Take every pending OpenGL error, so that the next glGetError belongs to the calls that follow.
+      void drainErrors();
+
+    } // namespace detail
+#endif
+  } // namespace Orvo
+} // namespace Dune
+
+#endif
