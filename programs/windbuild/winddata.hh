@@ -1,0 +1,334 @@
+#ifndef WINDBUILD_WINDDATA_HH
+#define WINDBUILD_WINDDATA_HH
+
+//! \file
+//! \brief The wind data file: its reader, the samples it holds and the sampling of them at a point.
+//!
+//! A wind data file holds one sample a line, four numbers: position x, y and velocity vx, vy. Its second
+//! axis points down: a sample at y lies at 1 - y on the grid, and its second velocity component is -vy.
+//! An empty line ends a sample block; blocks are joined in file order.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <list>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <dune/common/fvector.hh>
+#include <dune/fem/io/parameter.hh>
+
+namespace Problem
+{
+
+  namespace Impl
+  {
+    [[noreturn]] inline void cannotOpen(const std::string& path)
+    {
+      std::cerr << "Error: Cannot open \"" << path << "\"." << std::endl;
+      std::abort();
+    }
+
+    [[noreturn]] inline void faultyFile(const std::string& path)
+    {
+      std::cerr << "File \"" << path << "\" is faulty." << std::endl;
+      std::abort();
+    }
+  } // namespace Impl
+
+  //! Reads the wind data file at path into blocks (emptied first), one block per run of sample lines.
+  //! A file that cannot be read, or a non-empty line that does not begin with exactly four numbers,
+  //! ends the process with a message and abort().
+  template <class Block>
+  void readField(std::list<Block>& blocks, const std::string& path)
+  {
+    typedef typename Block::value_type Sample;
+    blocks.clear();
+
+    std::ifstream in(path.c_str());
+    if (!in)
+      Impl::cannotOpen(path);
+
+    Block current;
+    std::string line;
+    std::istringstream numbers;
+    while (std::getline(in, line))
+    {
+      if (line.empty())
+      {
+        if (!current.empty())
+        {
+          blocks.push_back(std::move(current));
+          current = Block();
+        }
+        continue;
+      }
+
+      numbers.clear();
+      numbers.str(line);
+      double value[4];
+      int count = 0;
+      double extra;
+      while (count < 4 && (numbers >> value[count]))
+        ++count;
+      // a fifth number behind the fourth makes the line faulty; other text there is ignored
+      if (count != 4 || (numbers >> extra))
+        Impl::faultyFile(path);
+
+      Sample sample;
+      sample.first[0] = value[0];
+      sample.first[1] = value[1];
+      sample.second[0] = value[2];
+      sample.second[1] = value[3];
+      current.push_back(sample);
+    }
+    // a read error part-way through is not an end of file
+    if (in.bad())
+      Impl::cannotOpen(path);
+
+    if (!current.empty())
+      blocks.push_back(std::move(current));
+  }
+
+  //! The wind samples in file order with the sampling radius, and a bucket index over their grid
+  //! positions. Every query gives exactly what a scan of all samples in file order gives: the buckets
+  //! only narrow the candidates, the test is the same, and the sums run in file order.
+  template <class Position, class Velocity>
+  class WindSamples
+  {
+  public:
+    typedef std::pair<Position, Velocity> Sample;
+
+    WindSamples() = default;
+
+    WindSamples(std::vector<Sample> samples, double radius)
+    : points(std::move(samples)), samplingRadius(radius)
+    {
+      buildIndex();
+    }
+
+    //! all samples, blocks joined in file order, positions and velocities as written in the file
+    std::vector<Sample> points;
+    //! a sample is within reach of a point when it is strictly closer than this
+    double samplingRadius = 0.0;
+
+    //! the reach test of a sample at data position (px, py) for the grid point x
+    static bool withinReach(double radius, double px, double py, const Position& x)
+    {
+      const double dy = (py + x[1]) - 1.0;
+      const double dx = x[0] - px;
+      return radius > std::sqrt(dy * dy + dx * dx);
+    }
+
+    //! number of samples within reach of the grid point x
+    int count(const Position& x) const
+    {
+      int n = 0;
+      forCandidates(x, [&](int k) {
+        if (withinReach(samplingRadius, px_[k], py_[k], x))
+          ++n;
+      });
+      return n;
+    }
+
+    //! mean velocity of the samples within reach of x, second component negated; (0, 0) if none
+    void mean(const Position& x, Velocity& value) const
+    {
+      std::vector<int>& hits = scratch_;
+      hits.clear();
+      forCandidates(x, [&](int k) {
+        if (withinReach(samplingRadius, px_[k], py_[k], x))
+          hits.push_back(order_[k]);
+      });
+      std::sort(hits.begin(), hits.end());
+
+      double sum0 = 0.0, sum1 = 0.0;
+      for (int i : hits)
+      {
+        sum0 = sum0 + points[i].second[0];
+        sum1 = sum1 - points[i].second[1];
+      }
+      const int n = int(hits.size());
+      if (n > 0)
+      {
+        value[0] = sum0 / n;
+        value[1] = sum1 / n;
+      }
+      else
+        value = 0.0;
+    }
+
+  private:
+    // Calls f(k) for every bucket-ordered sample k whose bucket meets the square of half side
+    // radius (slightly padded) around x. Samples outside that square cannot be within reach.
+    template <class F>
+    void forCandidates(const Position& x, F&& f) const
+    {
+      if (!(samplingRadius > 0.0) || points.empty() || !std::isfinite(x[0]) || !std::isfinite(x[1]))
+        return;
+      if (nx_ == 0)
+      {
+        for (int k = 0; k < int(points.size()); ++k)
+          f(k);
+        return;
+      }
+      // the pad covers the rounding of the reach test against the flipped bucket coordinate
+      const double reach = samplingRadius + 1e-9 * (samplingRadius + 1.0 + std::abs(x[0]) + std::abs(x[1]) + extent_);
+      int ix0, ix1, iy0, iy1;
+      if (!cellRange(x[0] - reach, x[0] + reach, x0_, xmax_, hx_, nx_, ix0, ix1) ||
+          !cellRange(x[1] - reach, x[1] + reach, y0_, ymax_, hy_, ny_, iy0, iy1))
+        return;
+      for (int iy = iy0; iy <= iy1; ++iy)
+      {
+        const int end = start_[iy * nx_ + ix1 + 1];
+        for (int k = start_[iy * nx_ + ix0]; k < end; ++k)
+          f(k);
+      }
+    }
+
+    static int cellOf(double c, double origin, double h, int n)
+    {
+      const double t = std::floor((c - origin) / h);
+      if (!(t >= 0.0))
+        return 0;
+      if (t >= double(n - 1))
+        return n - 1;
+      return int(t);
+    }
+
+    static bool cellRange(double lo, double hi, double origin, double max, double h, int n, int& first, int& last)
+    {
+      if (hi < origin || lo > max)
+        return false;
+      first = cellOf(lo, origin, h, n);
+      last = cellOf(hi, origin, h, n);
+      return true;
+    }
+
+    void buildIndex()
+    {
+      const int size = int(points.size());
+      nx_ = ny_ = 0;
+      px_.clear(); py_.clear(); order_.clear(); start_.clear();
+      if (size == 0 || !(samplingRadius > 0.0))
+        return;
+
+      // grid positions: the data's second axis is flipped
+      double xmin = points[0].first[0], xmax = xmin;
+      double ymin = 1.0 - points[0].first[1], ymax = ymin;
+      for (const Sample& s : points)
+      {
+        xmin = std::min(xmin, s.first[0]);
+        xmax = std::max(xmax, s.first[0]);
+        ymin = std::min(ymin, 1.0 - s.first[1]);
+        ymax = std::max(ymax, 1.0 - s.first[1]);
+      }
+
+      px_.resize(size);
+      py_.resize(size);
+      order_.resize(size);
+      const double width = xmax - xmin, height = ymax - ymin;
+      if (!std::isfinite(width) || !std::isfinite(height))
+      {
+        // no usable bucket layout: one bucket holding everything (nx_ = 0 scans all)
+        for (int k = 0; k < size; ++k)
+        {
+          px_[k] = points[k].first[0];
+          py_[k] = points[k].first[1];
+          order_[k] = k;
+        }
+        return;
+      }
+
+      // buckets at least one radius wide, and not many more than there are samples
+      const int cap = 2 * int(std::ceil(std::sqrt(double(size)))) + 1;
+      nx_ = std::max(1, std::min(cap, int(std::min(width / samplingRadius, double(cap)))));
+      ny_ = std::max(1, std::min(cap, int(std::min(height / samplingRadius, double(cap)))));
+      x0_ = xmin;
+      y0_ = ymin;
+      xmax_ = xmax;
+      ymax_ = ymax;
+      extent_ = std::max({ std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax) });
+      hx_ = width > 0.0 ? width / nx_ : 1.0;
+      hy_ = height > 0.0 ? height / ny_ : 1.0;
+
+      // counting sort into buckets, stable: each bucket keeps file order
+      std::vector<int> cell(size);
+      start_.assign(nx_ * ny_ + 1, 0);
+      for (int k = 0; k < size; ++k)
+      {
+        const int ix = cellOf(points[k].first[0], x0_, hx_, nx_);
+        const int iy = cellOf(1.0 - points[k].first[1], y0_, hy_, ny_);
+        cell[k] = iy * nx_ + ix;
+        ++start_[cell[k] + 1];
+      }
+      for (int c = 0; c < nx_ * ny_; ++c)
+        start_[c + 1] += start_[c];
+      std::vector<int> next(start_.begin(), start_.end() - 1);
+      for (int k = 0; k < size; ++k)
+      {
+        const int slot = next[cell[k]]++;
+        px_[slot] = points[k].first[0];
+        py_[slot] = points[k].first[1];
+        order_[slot] = k;
+      }
+    }
+
+    // bucket layout: nx_ by ny_ cells of hx_ by hy_ from (x0_, y0_), in grid coordinates
+    int nx_ = 0, ny_ = 0;
+    double x0_ = 0.0, y0_ = 0.0, xmax_ = 0.0, ymax_ = 0.0, hx_ = 1.0, hy_ = 1.0, extent_ = 0.0;
+    std::vector<int> start_;    // first bucket-ordered sample of each cell, row by row
+    std::vector<double> px_, py_;  // data positions in bucket order
+    std::vector<int> order_;    // file position of each bucket-ordered sample
+    mutable std::vector<int> scratch_;
+  };
+
+  //! The samples of the wind data file named by windbuild.inputfile, with the radius windbuild.radius:
+  //! one per process, created on first use.
+  template <class Position, class Velocity>
+  class FileDataReader : public WindSamples<Position, Velocity>
+  {
+    typedef WindSamples<Position, Velocity> Base;
+
+  public:
+    typedef typename Base::Sample Sample;
+
+    static FileDataReader& instance()
+    {
+      static FileDataReader instance_;
+      return instance_;
+    }
+
+  private:
+    FileDataReader()
+    : Base(load())
+    {}
+
+    static Base load()
+    {
+      std::string path;
+      Dune::Parameter::get("windbuild.inputfile", path);
+      double radius = 0.0;
+      Dune::Parameter::get("windbuild.radius", radius);
+
+      std::list<std::vector<Sample>> blocks;
+      readField(blocks, path);
+      std::vector<Sample> samples;
+      for (const std::vector<Sample>& block : blocks)
+        samples.insert(samples.end(), block.begin(), block.end());
+      return Base(std::move(samples), radius);
+    }
+
+    FileDataReader(const FileDataReader&) = delete;
+    FileDataReader& operator=(const FileDataReader&) = delete;
+  };
+
+  typedef FileDataReader<Dune::FieldVector<double, 2>, Dune::FieldVector<double, 2>> WindDataReader;
+
+} // namespace Problem
+
+#endif
