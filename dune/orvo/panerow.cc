@@ -1,0 +1,192 @@
+#include <dune/orvo/panerow.hh>
+
+#include <GL/gl.h>
+
+#include <dune/common/exceptions.hh>
+
+namespace Dune
+{
+  namespace Orvo
+  {
+
+    template <Orientation orientation>
+    PaneRowWidget<orientation>::PaneRowWidget(const std::vector<double>& splits, std::vector<bool> separators,
+                                              double lineMargin)
+        : children_(splits.size() + 1, nullptr), separators_(std::move(separators)), lineMargin_(lineMargin)
+    {
+      boundaries_.reserve(splits.size() + 2);
+      boundaries_.push_back(0.0);
+      boundaries_.insert(boundaries_.end(), splits.begin(), splits.end());
+      boundaries_.push_back(1.0);
+    }
+
+    template <Orientation orientation>
+    PaneRowWidget<orientation>::PaneRowWidget(const std::vector<int>& weights, std::vector<bool> separators,
+                                              double lineMargin)
+        : separators_(std::move(separators)), lineMargin_(lineMargin)
+    {
+      if (weights.empty())
+        DUNE_THROW(RangeError, "A pane row needs at least one weight.");
+      long long sum = 0;
+      for (int w : weights)
+        sum += w;
+      if (sum <= 0)
+        DUNE_THROW(RangeError, "The weights of a pane row sum to " << sum << ", not to a positive number.");
+
+      const std::size_t n = weights.size();
+      children_.assign(n, nullptr);
+      boundaries_.assign(n + 1, 0.0);
+      boundaries_[n] = 1.0;
+      // running sum of products with the reciprocal: the last weight enters only through the sum,
+      // so the last boundary is exactly 1
+      const double r = 1.0 / double(sum);
+      for (std::size_t k = 0; k + 1 < n; ++k)
+        boundaries_[k + 1] = boundaries_[k] + weights[k] * r;
+    }
+
+    template <Orientation orientation>
+    void PaneRowWidget<orientation>::checkIndex(unsigned long index) const
+    {
+      if (index >= children_.size())
+        DUNE_THROW(RangeError, "Pane " << index << " of a pane row with " << children_.size() << " panes.");
+    }
+
+    template <Orientation orientation>
+    Widget* PaneRowWidget<orientation>::setChild(unsigned long index, Widget* child)
+    {
+      checkIndex(index);
+      Widget* previous = children_[index];
+      if (grabbed_ && index == grabbedIndex_)
+        grabbed_ = nullptr;
+      children_[index] = child;
+      return previous;
+    }
+
+    template <Orientation orientation>
+    Widget* PaneRowWidget<orientation>::getChild(unsigned long index) const
+    {
+      checkIndex(index);
+      return children_[index];
+    }
+
+    template <Orientation orientation>
+    unsigned long PaneRowWidget<orientation>::getChild(const FieldVector<double, 2>& position) const
+    {
+      const double p = position[orientation];
+      const unsigned long last = children_.size() - 1;
+      for (unsigned long i = 0; i < last; ++i)
+        if (boundaries_[i + 1] > p)
+          return i;
+      return last;
+    }
+
+    template <Orientation orientation>
+    FieldVector<double, 2> PaneRowWidget<orientation>::childPosition(unsigned long index,
+                                                                     const FieldVector<double, 2>& position) const
+    {
+      FieldVector<double, 2> mapped = position;
+      mapped[orientation] = (position[orientation] - boundaries_[index]) / (boundaries_[index + 1] - boundaries_[index]);
+      return mapped;
+    }
+
+    template <Orientation orientation>
+    void PaneRowWidget<orientation>::draw(Widget* child, unsigned long index)
+    {
+      checkIndex(index);
+      if (!child)
+        return;
+      const double lower = boundaries_[index];
+      const double extent = boundaries_[index + 1] - lower;
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      if (orientation == horizontal)
+      {
+        glTranslated(lower, 0.0, 0.0);
+        glScaled(extent, 1.0, 1.0);
+      }
+      else
+      {
+        glTranslated(0.0, lower, 0.0);
+        glScaled(1.0, extent, 1.0);
+      }
+      child->draw();
+      glPopMatrix();
+    }
+
+    template <Orientation orientation>
+    void PaneRowWidget<orientation>::draw()
+    {
+      for (unsigned long i = 0; i < children_.size(); ++i)
+      {
+        draw(children_[i], i);
+        if (i < separators_.size() && separators_[i])
+        {
+          const double at = boundaries_[i];
+          glLineWidth(3.0f);
+          glBegin(GL_LINES);
+          glColor3f(0.0f, 0.0f, 0.0f);
+          if (orientation == horizontal)
+          {
+            glVertex2d(at, lineMargin_);
+            glVertex2d(at, 1.0 - lineMargin_);
+          }
+          else
+          {
+            glVertex2d(lineMargin_, at);
+            glVertex2d(1.0 - lineMargin_, at);
+          }
+          glEnd();
+        }
+      }
+    }
+
+    template <Orientation orientation>
+    void PaneRowWidget<orientation>::mouseMove(const FieldVector<double, 2>& position,
+                                               const FieldVector<double, 2>& delta, unsigned long long time)
+    {
+      if (grabbed_)
+      {
+        grabbed_->mouseMove(childPosition(grabbedIndex_, position), delta, time);
+        return;
+      }
+      const unsigned long i = getChild(position);
+      if (Widget* child = children_[i])
+        child->mouseMove(childPosition(i, position), delta, time);
+    }
+
+    template <Orientation orientation>
+    void PaneRowWidget<orientation>::mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time)
+    {
+      if (grabbed_)
+      {
+        grabbed_->mouseButtonDown(childPosition(grabbedIndex_, position), time);
+        return;
+      }
+      const unsigned long i = getChild(position);
+      grabbedIndex_ = i;
+      grabbed_ = children_[i];
+      if (grabbed_)
+        grabbed_->mouseButtonDown(childPosition(i, position), time);
+    }
+
+    template <Orientation orientation>
+    void PaneRowWidget<orientation>::mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time)
+    {
+      if (grabbed_)
+      {
+        // released before forwarding, so the child's reaction may rebuild this row
+        Widget* child = grabbed_;
+        grabbed_ = nullptr;
+        child->mouseButtonUp(childPosition(grabbedIndex_, position), time);
+        return;
+      }
+      const unsigned long i = getChild(position);
+      if (Widget* child = children_[i])
+        child->mouseButtonUp(childPosition(i, position), time);
+    }
+
+    template class PaneRowWidget<horizontal>;
+    template class PaneRowWidget<vertical>;
+
+  } // namespace Orvo
+} // namespace Dune
