@@ -1,0 +1,136 @@
+#include <dune/grid/spgrid/dgfparser.hh>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include <dune/grid/io/file/dgfparser/blocks/basic.hh>
+#include <dune/grid/io/file/dgfparser/blocks/interval.hh>
+#include <dune/grid/io/file/dgfparser/blocks/periodicfacetrans.hh>
+
+namespace Dune
+{
+
+  namespace SPGridImpl
+  {
+
+    namespace
+    {
+
+      // dune-grid's interval parser asserts on cells of zero or negative width (and so aborts the process).
+      // This pass reads the same lines first and rejects what would get there, leaving every other
+      // malformed line to the parser and its own messages.
+      class IntervalPrecheck : public dgf::BasicBlock
+      {
+      public:
+        explicit IntervalPrecheck ( std::istream &in ) : dgf::BasicBlock( in, "Interval" )
+        {
+          if( !isactive() )
+            return;
+          std::vector< std::string > lines;
+          while( getnextline() )
+          {
+            std::string first;
+            std::istringstream probe( line.str() );
+            if( !(probe >> first) )
+              continue;
+            dgf::makeupcase( first );
+            if( first == "MAP" )
+              continue;
+            lines.push_back( line.str() );
+          }
+          if( lines.empty() )
+            return;
+          const std::size_t dim = values< double >( lines[ 0 ] ).size();
+          for( std::size_t b = 0; b + 2 < lines.size(); b += 3 )
+          {
+            const std::vector< double > p0 = values< double >( lines[ b ] );
+            const std::vector< double > p1 = values< double >( lines[ b+1 ] );
+            const std::vector< int > n = values< int >( lines[ b+2 ] );
+            if( dim == 0 || p0.size() < dim || p1.size() < dim || n.size() < dim )
+              return;
+            for( std::size_t k = 0; k < dim; ++k )
+            {
+              if( n[ k ] < 1 )
+                DUNE_THROW( DGFException, "Interval block: the number of cells must be at least 1 along every axis (got "
+                            << n[ k ] << " along axis " << k << ")." );
+              if( p0[ k ] == p1[ k ] )
+                DUNE_THROW( DGFException, "Interval block: the two corners must differ along every axis (axis "
+                            << k << ")." );
+            }
+          }
+        }
+
+      private:
+        template< class T >
+        static std::vector< T > values ( const std::string &text )
+        {
+          std::istringstream in( text );
+          std::vector< T > v;
+          T x;
+          while( in >> x )
+            v.push_back( x );
+          return v;
+        }
+      };
+
+    } // anonymous namespace
+
+
+    MacroData readDGF ( const std::string &filename )
+    {
+      std::ifstream file( filename );
+      if( !file )
+        DUNE_THROW( DGFException, "Unable to open file: " << filename << "." );
+
+      { IntervalPrecheck precheck( file ); }
+
+      dgf::IntervalBlock intervalBlock( file );
+      if( !intervalBlock.isactive() )
+        DUNE_THROW( DGFException, "DGF stream must contain an interval block to be used with SPGrid< ct, 2 >." );
+      if( intervalBlock.numIntervals() != 1 )
+        DUNE_THROW( DGFException, "SPGrid< ct, 2 > can only handle 1 interval block." );
+      if( intervalBlock.dimw() != 2 )
+        DUNE_THROW( DGFException, "SPGrid< ct, 2 cannot handle an interval of dimension " << intervalBlock.dimw() << "." );
+
+      const dgf::IntervalBlock::Interval &interval = intervalBlock.get( 0 );
+      MacroData macro;
+      for( int k = 0; k < 2; ++k )
+      {
+        macro.lower[ k ] = std::min( interval.p[ 0 ][ k ], interval.p[ 1 ][ k ] );
+        macro.upper[ k ] = std::max( interval.p[ 0 ][ k ], interval.p[ 1 ][ k ] );
+        macro.cells[ k ] = interval.n[ k ];
+      }
+      if( (long long)macro.cells[ 0 ] * (long long)macro.cells[ 1 ] > INT_MAX )
+        DUNE_THROW( DGFException, "Interval block: " << macro.cells[ 0 ] << " x " << macro.cells[ 1 ]
+                    << " cells are too many." );
+
+      dgf::PeriodicFaceTransformationBlock trafoBlock( file, 2 );
+      for( int t = 0; t < trafoBlock.numTransformations(); ++t )
+      {
+        const dgf::PeriodicFaceTransformationBlock::AffineTransformation &trafo = trafoBlock.transformation( t );
+        for( int i = 0; i < 2; ++i )
+          for( int j = 0; j < 2; ++j )
+            if( std::abs( trafo.matrix( i, j ) - (i == j ? 1.0 : 0.0) ) >= 1e-10 )
+              DUNE_THROW( DGFException, "SPGrid< ct, 2 > can only handle shifts as periodic face transformations." );
+
+        int axes = 0, axis = -1;
+        for( int i = 0; i < 2; ++i )
+          if( std::abs( trafo.shift[ i ] ) >= 1e-10 )
+          {
+            ++axes;
+            axis = i;
+          }
+        if( axes == 1 && std::abs( std::abs( trafo.shift[ axis ] ) - (macro.upper[ axis ] - macro.lower[ axis ]) ) < 1e-10 )
+          macro.periodic[ axis ] = true;
+        else
+          std::cerr << "Tranformation '" << trafo << "' does not map boundaries on boundaries." << std::endl;
+      }
+      return macro;
+    }
+
+  } // namespace SPGridImpl
+
+} // namespace Dune
