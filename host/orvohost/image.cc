@@ -199,9 +199,17 @@ namespace Dune
     {
       std::ifstream in(path, std::ios::binary);
       std::string bytes;
-      if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      if (!in.is_open() || in.bad())
+      bool readable = in.is_open();
+      try
+      {
+        if (readable)
+          bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+      catch (const std::exception&) // libstdc++ opens a directory, then fails at the first read
+      {
+        readable = false;
+      }
+      if (!readable || in.bad())
         DUNE_THROW(Dune::IOError, "Unable to open '" << path << "'.");
       in.close();
 
