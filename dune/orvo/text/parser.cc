@@ -1,0 +1,605 @@
+#include <dune/orvo/text/parser.hh>
+
+#include <climits>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <utility>
+
+#include <dune/common/exceptions.hh>
+#include <dune/fem/io/io.hh>
+#include <dune/fem/io/parameter.hh>
+
+#include <dune/orvo/filemanager.hh>
+
+namespace Dune
+{
+  namespace Orvo
+  {
+
+    namespace
+    {
+      // more arguments than the ten placeholders #0 to #9 can name
+      constexpr std::size_t maxMacroArguments = 10;
+
+      //! Owns the boxes of a list under construction until they are handed over.
+      struct OwnedList
+      {
+        BoxList boxes;
+
+        OwnedList() = default;
+        OwnedList(const OwnedList&) = delete;
+        OwnedList& operator=(const OwnedList&) = delete;
+        ~OwnedList()
+        {
+          for (BoxInterface* box : boxes)
+            delete box;
+        }
+
+        BoxList release()
+        {
+          BoxList result;
+          result.swap(boxes);
+          return result;
+        }
+      };
+
+      //! append a box made by the caller; it is freed if the list cannot take it
+      void append(BoxList& boxes, std::unique_ptr<BoxInterface> box)
+      {
+        boxes.push_back(box.get());
+        box.release();
+      }
+
+      //! A group box over the boxes of parsed: they are freed if the group cannot be built.
+      template <class Group, class... Args>
+      void appendGroup(BoxList& boxes, OwnedList& parsed, Args&&... args)
+      {
+        std::unique_ptr<BoxInterface> group(new Group(std::forward<Args>(args)...));
+        parsed.boxes.clear();  // the group owns them now
+        append(boxes, std::move(group));
+      }
+
+      bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+      //! Counts one level of nesting for as long as it lives.
+      class DepthLevel
+      {
+      public:
+        explicit DepthLevel(int& depth) : depth_(depth) { ++depth_; }
+        ~DepthLevel() { --depth_; }
+        DepthLevel(const DepthLevel&) = delete;
+        DepthLevel& operator=(const DepthLevel&) = delete;
+
+      private:
+        int& depth_;
+      };
+    } // namespace
+
+    // the commands
+
+    class TextParser::DefCommand : public CommandInterface
+    {
+    public:
+      void execute(const Arguments& arguments, Macros& macros, BoxList&) override
+      {
+        checkNumArgs(arguments, 2);
+        macros[arguments[0]] = arguments[1];
+      }
+    };
+
+    class TextParser::UndefCommand : public CommandInterface
+    {
+    public:
+      void execute(const Arguments& arguments, Macros& macros, BoxList&) override
+      {
+        checkNumArgs(arguments, 1);
+        macros.erase(arguments[0]);
+      }
+    };
+
+    class TextParser::IfDefCommand : public CommandInterface
+    {
+    public:
+      explicit IfDefCommand(const TextParser& parser) : parser_(parser) {}
+
+      void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
+      {
+        if (arguments.size() < 2 || arguments.size() > 3)
+          DUNE_THROW(Dune::InvalidStateException, "Wrong number of arguments (" << arguments.size() << ").");
+        if (macros.count(arguments[0]))
+          parser_.parseNested(arguments[1], macros, boxes);
+        else if (arguments.size() == 3)
+          parser_.parseNested(arguments[2], macros, boxes);
+      }
+
+    private:
+      const TextParser& parser_;
+    };
+
+    class TextParser::IfEqCommand : public CommandInterface
+    {
+    public:
+      explicit IfEqCommand(const TextParser& parser) : parser_(parser) {}
+
+      void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
+      {
+        if (arguments.size() < 3 || arguments.size() > 4)
+          DUNE_THROW(Dune::InvalidStateException, "Wrong number of arguments (" << arguments.size() << ").");
+        const auto a = macros.find(arguments[0]);
+        if (a == macros.end())
+          DUNE_THROW(Dune::InvalidStateException, "Macro " << arguments[0] << " not defined.");
+        const auto b = macros.find(arguments[1]);
+        if (b == macros.end())
+          DUNE_THROW(Dune::InvalidStateException, "Macro " << arguments[1] << " not defined.");
+        if (a->second == b->second)
+          parser_.parseNested(arguments[2], macros, boxes);
+        else if (arguments.size() == 4)
+          parser_.parseNested(arguments[3], macros, boxes);
+      }
+
+    private:
+      const TextParser& parser_;
+    };
+
+    class TextParser::AdvanceCommand : public CommandInterface
+    {
+    public:
+      void execute(const Arguments& arguments, Macros& macros, BoxList&) override
+      {
+        checkNumArgs(arguments, 1);
+        const auto macro = macros.find(arguments[0]);
+        if (macro == macros.end())
+          DUNE_THROW(Dune::InvalidStateException, "Macro " << arguments[0] << " not defined.");
+        const int value = parseValue<int>(macro->second);
+        // the successor of the largest int is no int
+        if (value == INT_MAX)
+          DUNE_THROW(Dune::InvalidStateException, "Invalid Parameter (" << macro->second << ").");
+        macro->second = std::to_string(value + 1);
+      }
+    };
+
+    class TextParser::InputCommand : public CommandInterface
+    {
+    public:
+      explicit InputCommand(const TextParser& parser) : parser_(parser) {}
+
+      void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 1);
+        const std::string& file = arguments[0];
+        // only files inside the text directory are read
+        if (detail::staysInside(file))
+        {
+          const std::string path = FileManager::instance().textPath() + file;
+          if (fileExists(path))
+          {
+            std::ifstream in(path, std::ios::binary);
+            if (in)
+            {
+              ++parser_.nestedParses_;
+              parser_(in, macros, boxes);
+              return;
+            }
+          }
+        }
+        std::cout << "Error: Unable to open input '" << file << "'." << std::endl;
+      }
+
+    private:
+      const TextParser& parser_;
+    };
+
+    class TextParser::NewLineCommand : public CommandInterface
+    {
+    public:
+      void execute(const Arguments& arguments, Macros&, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 0);
+        boxes.push_back(nullptr);
+      }
+    };
+
+    class TextParser::HorizontalFillCommand : public CommandInterface
+    {
+    public:
+      void execute(const Arguments& arguments, Macros&, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 0);
+        append(boxes, std::make_unique<HorizontalFillBox>());
+      }
+    };
+
+    class TextParser::ImageCommand : public CommandInterface
+    {
+    public:
+      void execute(const Arguments& arguments, Macros&, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 3);
+        const float width = parseValue<float>(arguments[0]);
+        const float height = parseValue<float>(arguments[1]);
+        append(boxes, std::make_unique<ImageBox>(width, height, arguments[2]));
+      }
+    };
+
+    class TextParser::GlueCommand : public CommandInterface
+    {
+    public:
+      explicit GlueCommand(const TextParser& parser) : parser_(parser) {}
+
+      void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 1);
+        OwnedList parsed;
+        parser_.parseNested(arguments[0], macros, parsed.boxes);
+        appendGroup<GlueBox>(boxes, parsed, parsed.boxes);
+      }
+
+    private:
+      const TextParser& parser_;
+    };
+
+    class TextParser::MBoxCommand : public CommandInterface
+    {
+    public:
+      explicit MBoxCommand(const TextParser& parser) : parser_(parser) {}
+
+      void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 1);
+        OwnedList parsed;
+        parser_.parseNested(arguments[0], macros, parsed.boxes);
+        appendGroup<MBox>(boxes, parsed, parsed.boxes);
+      }
+
+    private:
+      const TextParser& parser_;
+    };
+
+    class TextParser::AbsoluteCommand : public CommandInterface
+    {
+    public:
+      explicit AbsoluteCommand(const TextParser& parser) : parser_(parser) {}
+
+      void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
+      {
+        const std::size_t n = arguments.size();
+        if (n < 3 || n > 4)
+          DUNE_THROW(Dune::InvalidStateException, "Wrong number of arguments (" << n << ").");
+        const BoxInterface::Point anchor{parseValue<float>(arguments[n - 3]), parseValue<float>(arguments[n - 2])};
+        if (n == 4 && arguments[0].size() != 2)
+          DUNE_THROW(Dune::InvalidStateException, "Invalid relative position: '" << arguments[0] << "'.");
+        OwnedList parsed;
+        parser_.parseNested(arguments[n - 1], macros, parsed.boxes);
+        if (n == 4)
+          appendGroup<AbsoluteBox>(boxes, parsed, anchor, parsed.boxes, arguments[0][0], arguments[0][1]);
+        else
+          appendGroup<AbsoluteBox>(boxes, parsed, anchor, parsed.boxes);
+      }
+
+    private:
+      const TextParser& parser_;
+    };
+
+    class TextParser::ParBoxCommand : public CommandInterface
+    {
+    public:
+      explicit ParBoxCommand(const TextParser& parser) : parser_(parser) {}
+
+      void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 2);
+        const float width = parseValue<float>(arguments[0]);
+        OwnedList parsed;
+        parser_.parseNested(arguments[1], macros, parsed.boxes);
+        appendGroup<ParBox>(boxes, parsed, width, parsed.boxes);
+      }
+
+    private:
+      const TextParser& parser_;
+    };
+
+    class TextParser::ButtonCommand : public CommandInterface
+    {
+    public:
+      explicit ButtonCommand(const TextParser& parser) : parser_(parser) {}
+
+      void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 2);
+        OwnedList parsed;
+        parser_.parseNested(arguments[1], macros, parsed.boxes);
+        appendGroup<ButtonBox>(boxes, parsed, parsed.boxes, arguments[0]);
+      }
+
+    private:
+      const TextParser& parser_;
+    };
+
+    class TextParser::ColorCommand : public CommandInterface
+    {
+    public:
+      void execute(const Arguments& arguments, Macros&, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 1);
+        // pieces between commas; nothing after a final comma counts
+        std::vector<std::string> pieces;
+        std::istringstream text(arguments[0]);
+        for (std::string piece; std::getline(text, piece, ',');)
+          pieces.push_back(piece);
+
+        FieldVector<float, 4> color(1.0f);
+        if (pieces.size() == 1)
+        {
+          const auto named = Parameter::getValue<FieldVector<float, 3>>("color." + pieces[0], FieldVector<float, 3>(0.0f));
+          for (int i = 0; i < 3; ++i)
+            color[i] = named[i];
+        }
+        else if (pieces.size() == 3)
+        {
+          for (int i = 0; i < 3; ++i)
+            color[i] = parseValue<float>(pieces[i]);
+        }
+        else
+          DUNE_THROW(Dune::InvalidStateException, "Invalid Number of Arguements");
+        append(boxes, std::make_unique<ColorBox>(color));
+      }
+    };
+
+    class TextParser::FontCommand : public CommandInterface
+    {
+    public:
+      void execute(const Arguments& arguments, Macros&, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 2);
+        const int size = parseValue<int>(arguments[1]);
+        append(boxes, std::make_unique<FontBox>(std::make_pair(arguments[0], size)));
+      }
+    };
+
+    class TextParser::BoldCommand : public CommandInterface
+    {
+    public:
+      void execute(const Arguments& arguments, Macros&, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 0);
+        append(boxes, std::make_unique<BoldBox>());
+      }
+    };
+
+    class TextParser::ItalicCommand : public CommandInterface
+    {
+    public:
+      void execute(const Arguments& arguments, Macros&, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 0);
+        append(boxes, std::make_unique<ItalicBox>());
+      }
+    };
+
+    class TextParser::LeadingCommand : public CommandInterface
+    {
+    public:
+      void execute(const Arguments& arguments, Macros&, BoxList& boxes) override
+      {
+        checkNumArgs(arguments, 1);
+        append(boxes, std::make_unique<LeadingBox>(parseValue<float>(arguments[0])));
+      }
+    };
+
+    // CommandInterface
+
+    void TextParser::CommandInterface::checkNumArgs(const Arguments& arguments, std::size_t count) const
+    {
+      if (arguments.size() != count)
+        DUNE_THROW(Dune::InvalidStateException,
+                   "Wrong number of arguments (" << arguments.size() << ", should be " << count << ").");
+    }
+
+    // TextParser
+
+    TextParser::TextParser()
+    {
+      try
+      {
+        const auto add = [this](const char* name, CommandInterface* command) {
+          std::unique_ptr<CommandInterface> owned(command);
+          commands.emplace(name, owned.get());
+          owned.release();
+        };
+        add("def", new DefCommand);
+        add("undef", new UndefCommand);
+        add("ifdef", new IfDefCommand(*this));
+        add("ifeq", new IfEqCommand(*this));
+        add("advance", new AdvanceCommand);
+        add("input", new InputCommand(*this));
+        add("newline", new NewLineCommand);
+        add("hfill", new HorizontalFillCommand);
+        add("image", new ImageCommand);
+        add("glue", new GlueCommand(*this));
+        add("mbox", new MBoxCommand(*this));
+        add("absolute", new AbsoluteCommand(*this));
+        add("parbox", new ParBoxCommand(*this));
+        add("button", new ButtonCommand(*this));
+        add("color", new ColorCommand);
+        add("font", new FontCommand);
+        add("bf", new BoldCommand);
+        add("it", new ItalicCommand);
+        add("leading", new LeadingCommand);
+      }
+      catch (...)
+      {
+        for (auto& command : commands)
+          delete command.second;
+        throw;
+      }
+    }
+
+    TextParser::~TextParser()
+    {
+      for (auto& command : commands)
+        delete command.second;
+    }
+
+    void TextParser::operator()(std::istream& in, Macros& macros, BoxList& boxes) const
+    {
+      if (depth_ == 0)
+        nestedParses_ = nestedBytes_ = 0;
+      const DepthLevel level(depth_);
+      // Unbounded recursion would end on the stack; unbounded repetition would never end.
+      if (depth_ > maxDepth)
+        DUNE_THROW(Dune::InvalidStateException, "Markup nested more than " << maxDepth << " levels deep.");
+      if (nestedParses_ > maxNestedParses || nestedBytes_ > maxNestedBytes)
+        DUNE_THROW(Dune::InvalidStateException, "Markup expands beyond " << maxNestedParses << " nested parses or "
+                                                                         << maxNestedBytes << " bytes.");
+
+      std::string word;
+      const auto endWord = [&word, &boxes]() {
+        if (!word.empty())
+        {
+          append(boxes, std::make_unique<TextBox>(word));
+          word.clear();
+        }
+      };
+
+      std::string name;
+      Arguments arguments;
+      int c = in.get();
+      while (in)
+      {
+        if (isBlank(c))
+        {
+          endWord();
+          c = in.get();
+        }
+        else if (c == '\\')
+        {
+          endWord();
+          c = parseCommand(in, name, arguments);
+
+          const auto command = commands.find(name);
+          if (command != commands.end())
+          {
+            command->second->execute(arguments, macros, boxes);
+            continue;
+          }
+
+          const auto macro = macros.find(name);
+          if (macro == macros.end())
+            DUNE_THROW(Dune::InvalidStateException, "Invalid command '" << name << "' encountered.");
+
+          if (arguments.size() > maxMacroArguments)
+            std::cerr << "Warning: Macro " << name << " called with too many arguments." << std::endl;
+          const std::string& body = macro->second;
+          std::string expansion;
+          for (std::string::size_type pos = 0;;)
+          {
+            const std::string::size_type hash = body.find('#', pos);
+            if (hash == std::string::npos)
+            {
+              expansion.append(body, pos, std::string::npos);
+              break;
+            }
+            expansion.append(body, pos, hash - pos);
+            if (hash + 1 >= body.size() || body[hash + 1] < '0' || body[hash + 1] > '9')
+              DUNE_THROW(Dune::InvalidStateException, "Macro " << name << " invalid.");
+            const std::size_t index = std::size_t(body[hash + 1] - '0');
+            if (index >= arguments.size())
+              DUNE_THROW(Dune::InvalidStateException, "Macro " << name << " called with too few arguments.");
+            expansion += arguments[index];
+            pos = hash + 2;
+          }
+          // the body may redefine or undefine the macro while its expansion runs
+          parseNested(expansion, macros, boxes);
+        }
+        else
+        {
+          word += char(c);
+          c = in.get();
+        }
+      }
+      endWord();
+    }
+
+    BoxList TextParser::operator()(std::istream& in, Macros& macros) const
+    {
+      OwnedList list;
+      (*this)(in, macros, list.boxes);
+      return list.release();
+    }
+
+    BoxList TextParser::operator()(std::istream& in) const
+    {
+      Macros macros;
+      return (*this)(in, macros);
+    }
+
+    void TextParser::parseNested(const std::string& text, Macros& macros, BoxList& boxes) const
+    {
+      ++nestedParses_;
+      nestedBytes_ += long(text.size());
+      std::istringstream in(text);
+      (*this)(in, macros, boxes);
+    }
+
+    int TextParser::parseCommand(std::istream& in, std::string& name, Arguments& arguments)
+    {
+      name.clear();
+      int c = in.get();
+      if (c == '\\')
+      {
+        name = "newline";
+        c = in.get();
+      }
+      else
+      {
+        while (c >= 'a' && c <= 'z')
+        {
+          name += char(c);
+          c = in.get();
+        }
+      }
+
+      arguments.clear();
+      while (c == '{')
+      {
+        std::string argument;
+        int depth = 0;
+        for (;;)
+        {
+          c = in.get();
+          if (!in)
+            DUNE_THROW(Dune::InvalidStateException, "unterminated argument.");
+          if (c == '}')
+          {
+            if (depth == 0)
+              break;
+            --depth;
+          }
+          else if (c == '{')
+            ++depth;
+          argument += char(c);
+        }
+        arguments.push_back(std::move(argument));
+        c = in.get();
+      }
+      return c;
+    }
+
+    template <class Number>
+    Number TextParser::parseValue(const std::string& text)
+    {
+      std::istringstream in(text);
+      Number value;
+      char rest;
+      if (!(in >> value) || (in >> rest))
+        DUNE_THROW(Dune::InvalidStateException, "Invalid Parameter (" << text << ").");
+      return value;
+    }
+
+    template int TextParser::parseValue<int>(const std::string&);
+    template float TextParser::parseValue<float>(const std::string&);
+
+  } // namespace Orvo
+} // namespace Dune
