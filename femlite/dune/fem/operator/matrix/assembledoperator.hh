@@ -1,0 +1,30 @@
+#ifndef DUNE_FEM_OPERATOR_MATRIX_ASSEMBLEDOPERATOR_HH
+#define DUNE_FEM_OPERATOR_MATRIX_ASSEMBLEDOPERATOR_HH
+
+//! \file
+//! \brief Interface of operators held as an assembled matrix: what a preconditioner may ask of them.
+
+#include <dune/fem/operator/common/operator.hh>
+
+namespace Dune
+{
+  namespace Fem
+  {
+
+    //! An operator whose matrix is stored; solvers test for it to build a diagonal preconditioner.
+    template <class DiscreteFunction>
+    class AssembledMatrixOperator : public Operator<DiscreteFunction, DiscreteFunction>
+    {
+    public:
+      typedef typename DiscreteFunction::DiscreteFunctionSpaceType DomainSpaceType;
+
+      //! the space of the functions the matrix is applied to
+      virtual const DomainSpaceType& domainSpace() const = 0;
+      //! writes the matrix diagonal into diag, DoF by DoF
+      virtual void extractDiagonal(DiscreteFunction& diag) const = 0;
+    };
+
+  } // namespace Fem
+} // namespace Dune
+
+#endif

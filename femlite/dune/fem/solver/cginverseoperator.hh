@@ -1,0 +1,224 @@
+#ifndef DUNE_FEM_SOLVER_CGINVERSEOPERATOR_HH
+#define DUNE_FEM_SOLVER_CGINVERSEOPERATOR_HH
+
+//! \file
+//! \brief Conjugate gradients for symmetric positive definite operators on discrete functions.
+
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+#include <limits>
+#include <memory>
+
+#include <dune/common/exceptions.hh>
+#include <dune/fem/io/parameter.hh>
+#include <dune/fem/operator/common/operator.hh>
+#include <dune/fem/operator/matrix/assembledoperator.hh>
+#include <dune/fem/solver/diagonalpreconditioner.hh>
+
+namespace Dune
+{
+  namespace Fem
+  {
+
+    /** \brief Inverse of a symmetric positive definite operator by conjugate gradients.
+     *
+     *  Applying it solves op(x) = b, starting from the value x holds. The iteration stops when the
+     *  squared residual (with a preconditioner: the residual's product with the preconditioned residual)
+     *  is at most absLimit^2 (b.b), or after maxIter steps. A residual or step length that is not finite,
+     *  or a search direction without positive curvature, ends the solve with InvalidStateException.
+     *
+     *  Reads fem.solver.verbose (trace of each step on stderr) and fem.preconditioning; with the latter
+     *  true and an assembled matrix as operator, a diagonal preconditioner is built and owned.
+     */
+    template <class DiscreteFunction>
+    class CGInverseOperator : public Operator<DiscreteFunction, DiscreteFunction>
+    {
+    public:
+      typedef DiscreteFunction DiscreteFunctionType;
+      typedef Operator<DiscreteFunction, DiscreteFunction> OperatorType;
+      typedef DiagonalPreconditioner<DiscreteFunction, OperatorType> PreconditionerType;
+
+      //! redEps is not used: the stop test is relative to the right-hand side, with absLimit
+      CGInverseOperator(const OperatorType& op, double redEps, double absLimit,
+                        unsigned int maxIter = std::numeric_limits<unsigned int>::max())
+      : op_(op), epsilon_(absLimit), maxIter_(maxIter)
+      {
+        (void)redEps;
+        verbose_ = Parameter::getValue<bool>("fem.solver.verbose", false);
+        if (Parameter::getValue<bool>("fem.preconditioning", false) &&
+            dynamic_cast<const AssembledMatrixOperator<DiscreteFunction>*>(&op))
+          preconditioner_.reset(new PreconditionerType(op));
+      }
+
+      //! solves op(x) = b; x holds the start value on entry
+      void operator()(const DiscreteFunctionType& b, DiscreteFunctionType& x) const override
+      {
+        // b = 0 has the exact solution 0, which the relative stop test could only reach by underflow
+        if (dot(b.leakPointer(), b.leakPointer(), b.size()) == 0.0)
+        {
+          x.clear();
+          iterations_ = 0;
+          return;
+        }
+        prepare(x);
+        if (preconditioner_)
+          solvePreconditioned(b, x);
+        else
+          solvePlain(b, x);
+      }
+
+      //! number of steps of the last solve
+      unsigned int iterations() const { return iterations_; }
+      bool hasPreconditioner() const { return bool(preconditioner_); }
+
+    private:
+      static double dot(const double* a, const double* b, std::size_t n)
+      {
+        double s = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+          s += a[i] * b[i];
+        return s;
+      }
+
+      void prepare(const DiscreteFunctionType& x) const
+      {
+        for (std::unique_ptr<DiscreteFunctionType>* w : { &h_, &r_, &p_, &s_ })
+          if (!*w || (*w)->size() != x.size())
+            w->reset(new DiscreteFunctionType("cg work", x.space()));
+      }
+
+      void checkResidual(double rho, unsigned int k) const
+      {
+        if (!std::isfinite(rho))
+          DUNE_THROW(InvalidStateException, "CG: residual not finite after " << k << " iterations.");
+      }
+
+      // the step length rho / (p.Ap); p.Ap <= 0 means op is not positive definite along p
+      double stepLength(double rho, double curvature, unsigned int k) const
+      {
+        if (!(curvature > 0.0))
+          DUNE_THROW(InvalidStateException,
+                     "CG: search direction without positive curvature (" << curvature << ") in iteration " << k << ".");
+        const double alpha = rho / curvature;
+        if (!std::isfinite(alpha))
+          DUNE_THROW(InvalidStateException, "CG: step length not finite in iteration " << k << ".");
+        return alpha;
+      }
+
+      void trace(unsigned int k, double rho) const
+      {
+        if (verbose_)
+          std::cerr << "CG-Iteration: " << k << ", Residuum: " << rho << "\n";
+      }
+
+      void solvePlain(const DiscreteFunctionType& bf, DiscreteFunctionType& xf) const
+      {
+        const std::size_t n = xf.size();
+        const double* b = bf.leakPointer();
+        double* x = xf.leakPointer();
+        double* h = h_->leakPointer();
+        double* r = r_->leakPointer();
+        double* p = p_->leakPointer();
+
+        const double tol = epsilon_ * epsilon_ * dot(b, b, n);
+        checkResidual(tol, 0);
+        op_(xf, *h_);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+          r[i] = h[i] - b[i];
+          p[i] = b[i] - h[i];
+        }
+        double rho = dot(r, r, n), rhoPrev = rho;
+        checkResidual(rho, 0);
+
+        unsigned int k = 0;
+        while (rho > tol && k < maxIter_)
+        {
+          if (k > 0)
+          {
+            const double beta = rho / rhoPrev;
+            for (std::size_t i = 0; i < n; ++i)
+              p[i] = beta * p[i] - r[i];
+          }
+          op_(*p_, *h_);
+          const double alpha = stepLength(rho, dot(p, h, n), k);
+          for (std::size_t i = 0; i < n; ++i)
+          {
+            x[i] += alpha * p[i];
+            r[i] += alpha * h[i];
+          }
+          rhoPrev = rho;
+          rho = dot(r, r, n);
+          trace(k, rho);
+          ++k;
+          checkResidual(rho, k);
+        }
+        iterations_ = k;
+      }
+
+      void solvePreconditioned(const DiscreteFunctionType& bf, DiscreteFunctionType& xf) const
+      {
+        const std::size_t n = xf.size();
+        const double* b = bf.leakPointer();
+        double* x = xf.leakPointer();
+        double* h = h_->leakPointer();
+        double* p = r_->leakPointer();  // residual b - Ax
+        double* q = p_->leakPointer();  // search direction
+        double* s = s_->leakPointer();  // preconditioned residual
+
+        // an indefinite preconditioner makes p.D^-1 p meaningless as a measure of the residual
+        if (!preconditioner_->positive())
+          DUNE_THROW(InvalidStateException, "CG: the diagonal preconditioner is not positive definite.");
+
+        const double tol = epsilon_ * epsilon_ * dot(b, b, n);
+        checkResidual(tol, 0);
+        op_(xf, *h_);
+        for (std::size_t i = 0; i < n; ++i)
+          p[i] = b[i] - h[i];
+        preconditioner_->applyPrecond(p, q);
+        for (std::size_t i = 0; i < n; ++i)
+          s[i] = q[i];
+        double rho = dot(p, q, n), rhoPrev = rho;
+        checkResidual(rho, 0);
+
+        unsigned int k = 0;
+        while (rho > tol && k < maxIter_)
+        {
+          if (k > 0)
+          {
+            const double beta = rho / rhoPrev;
+            for (std::size_t i = 0; i < n; ++i)
+              q[i] = beta * q[i] + s[i];
+          }
+          op_(*p_, *h_);
+          const double alpha = stepLength(rho, dot(q, h, n), k);
+          for (std::size_t i = 0; i < n; ++i)
+          {
+            x[i] += alpha * q[i];
+            p[i] -= alpha * h[i];
+          }
+          preconditioner_->applyPrecond(p, s);
+          rhoPrev = rho;
+          rho = dot(p, s, n);
+          trace(k, rho);
+          ++k;
+          checkResidual(rho, k);
+        }
+        iterations_ = k;
+      }
+
+      const OperatorType& op_;
+      double epsilon_;
+      unsigned int maxIter_;
+      bool verbose_ = false;
+      std::unique_ptr<PreconditionerType> preconditioner_;
+      // work vectors, made on the first solve and kept
+      mutable std::unique_ptr<DiscreteFunctionType> h_, r_, p_, s_;
+      mutable unsigned int iterations_ = 0;
+    };
+
+  } // namespace Fem
+} // namespace Dune
+
+#endif
