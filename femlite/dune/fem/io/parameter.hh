@@ -309,7 +309,7 @@ namespace Dune
     //! writes the table to path + "/" + fileName (+ timestamp) + extension
     static void write ( const std::string &path, const std::string &fileName, const std::string &extension, bool writeAll );
     //! as above with path from fem.prefix (default "."); only rank 0 writes
-    static void write ( const std::string &fileName = "parameter", const std::string &extension = ".log", bool writeAll = true );
+    static void write ( const std::string &fileName = "parameter.log", const std::string &extension = "", bool writeAll = true );
     //! writes the table grouped by source; unused keys are commented out with "# "
     static void write ( std::ostream &out, bool writeAll = true );
 
