@@ -1,0 +1,193 @@
+#ifndef DUNE_ORVO_PLUMERUN_DISCRETEMODELS_HH
+#define DUNE_ORVO_PLUMERUN_DISCRETEMODELS_HH
+
+//! \file
+//! \brief Point formulas of the two DG passes: sigma = -grad u, then du/dt = -div(u v + eps sigma) + S.
+//!
+//! Interface seen by Dune::LocalDGPass (all inline, no virtual calls):
+//! - Selector: the pass ids of the argument tuple; ConstantIds of them come from inserted functions and
+//!   are read only in the face-data hooks and at volume points;
+//! - setEntity(volume), setNeighbor(volume);
+//! - volumeFlux(point, args, F), sourceTerm(point, args, s) -> time-step estimate (if hasSource);
+//! - interiorFaceData(face, argsIn, argsOut), boundaryFaceData(face, argsIn): computed once per run from
+//!   the inserted functions alone;
+//! - interiorFaceFlux(face, data, argsIn, argsOut, gIn, gOut), boundaryFaceFlux(face, data, argsIn, g):
+//!   return the wave speed.
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include <dune/common/fmatrix.hh>
+#include <dune/common/fvector.hh>
+#include <dune/fem/io/parameter.hh>
+#include <dune/fem/pass/dgpoints.hh>
+
+namespace Dune
+{
+
+  //! Gradient pass: sigma = -grad u with central interior fluxes and the inside value on the boundary.
+  template<class ModelImp, int polynomialOrder, int velocityId, int uId>
+  class AdvDiffDModel1
+  {
+  public:
+    typedef ModelImp ModelType;
+    typedef Selector<velocityId, uId> SelectorType;
+    static const int order = polynomialOrder;
+    static const int dimRange = 2;
+    static const bool hasSource = false;
+    typedef FieldVector<double, 2> RangeType;
+    typedef FieldMatrix<double, 2, 2> JacobianRangeType;
+    typedef DGVolumePoint<2> VolumePoint;
+    typedef DGFacePoint<2> FacePoint;
+    struct FaceData {};
+
+    explicit AdvDiffDModel1(const ModelType& m) : model(&m) {}
+
+    void setEntity(double volume) { insideVolume = volume; }
+    void setNeighbor(double volume) { outsideVolume = volume; }
+
+    template<class Args>
+    void volumeFlux(const VolumePoint&, const Args& args, JacobianRangeType& f) const
+    {
+      const double u = std::get<1>(args)[0];
+      f[0][0] = u; f[0][1] = 0.0;
+      f[1][0] = 0.0; f[1][1] = u;
+    }
+
+    template<class Args>
+    double sourceTerm(const VolumePoint&, const Args&, RangeType& s) const { s = 0.0; return 0.0; }
+
+    template<class Args>
+    FaceData interiorFaceData(const FacePoint&, const Args&, const Args&) const { return FaceData(); }
+    template<class Args>
+    FaceData boundaryFaceData(const FacePoint&, const Args&) const { return FaceData(); }
+
+    template<class Args>
+    double interiorFaceFlux(const FacePoint& p, const FaceData&, const Args& in, const Args& out,
+                            RangeType& gIn, RangeType& gOut) const
+    {
+      const double mean = 0.5 * (std::get<1>(in)[0] + std::get<1>(out)[0]);
+      gIn[0] = mean * p.normal[0];
+      gIn[1] = mean * p.normal[1];
+      gOut = gIn;
+      return 2.0 * diffusionSpeedFactor * model->timeStepDiffusion;
+    }
+
+    template<class Args>
+    double boundaryFaceFlux(const FacePoint& p, const FaceData&, const Args& in, RangeType& g) const
+    {
+      const double u = std::get<1>(in)[0];
+      g[0] = u * p.normal[0];
+      g[1] = u * p.normal[1];
+      return diffusionSpeedFactor * model->timeStepDiffusion;
+    }
+
+    double insideVolume = -1.0;
+    double outsideVolume = -1.0;
+    const ModelType* model;
+    double diffusionSpeedFactor = 4.0;
+  };
+
+  //! Transport pass: upwind advection, interior-penalty diffusion, the pulsed source in the vent's disc,
+  //! outflow only on the boundary.
+  template<class ModelImp, class NumFluxImp, int polynomialOrder, int velocityId, int uId, int sigmaId>
+  class AdvDiffDModel2
+  {
+  public:
+    typedef ModelImp ModelType;
+    typedef NumFluxImp NumFluxType;
+    typedef Selector<velocityId, uId, sigmaId> SelectorType;
+    static const int order = polynomialOrder;
+    static const int dimRange = 1;
+    static const bool hasSource = true;
+    typedef FieldVector<double, 1> RangeType;
+    typedef FieldMatrix<double, 1, 2> JacobianRangeType;
+    typedef DGVolumePoint<2> VolumePoint;
+    typedef DGFacePoint<2> FacePoint;
+    //! interior faces: the mean wind's normal flux vn = 0.5 (v_in + v_out) . n;
+    //! boundary faces: the outflow coefficient (v_in . n when it points outwards, else 0)
+    typedef double FaceData;
+
+    AdvDiffDModel2(const ModelType& m, const NumFluxType& flux)
+      : model(&m), numericalFlux(&flux), penalty(Parameter::getValue<double>("dgdiffusionflux.penalty", 1.5))
+    {}
+
+    void setEntity(double volume) { insideVolume = volume; }
+    void setNeighbor(double volume) { outsideVolume = volume; }
+
+    template<class Args>
+    void volumeFlux(const VolumePoint&, const Args& args, JacobianRangeType& f) const
+    {
+      const auto& v = std::get<0>(args);
+      const double u = std::get<1>(args)[0];
+      const auto& sigma = std::get<2>(args);
+      const double eps = model->diffusionCoefficient;
+      f[0][0] = u * v[0] + eps * sigma[0];
+      f[0][1] = u * v[1] + eps * sigma[1];
+    }
+
+    //! S = Q exp(-12.5 t^2) (1 - exp(-100 t)) inside the closed disc of radius R around the vent
+    template<class Args>
+    double sourceTerm(const VolumePoint& p, const Args&, RangeType& s) const
+    {
+      s = 0.0;
+      const auto& problem = model->problem;
+      const double dx = p.x[0] - problem.ventPosition[0];
+      const double dy = p.x[1] - problem.ventPosition[1];
+      if(problem.radius >= std::sqrt(dx * dx + dy * dy))
+        s[0] = problem.concentration * std::exp(-12.5 * p.time * p.time) * (1.0 - std::exp(-100.0 * p.time));
+      return 0.0;
+    }
+
+    template<class Args>
+    FaceData interiorFaceData(const FacePoint& p, const Args& in, const Args& out) const
+    {
+      const auto& vIn = std::get<0>(in);
+      const auto& vOut = std::get<0>(out);
+      return 0.5 * ((vIn[0] + vOut[0]) * p.normal[0] + (vIn[1] + vOut[1]) * p.normal[1]);
+    }
+
+    template<class Args>
+    FaceData boundaryFaceData(const FacePoint& p, const Args& in) const
+    {
+      const auto& v = std::get<0>(in);
+      const double vb = (v[0] * p.normal[0] + v[1] * p.normal[1]) / p.length;
+      return vb > 0.0 ? vb * p.length : 0.0;
+    }
+
+    template<class Args>
+    double interiorFaceFlux(const FacePoint& p, const FaceData& vn, const Args& in, const Args& out,
+                            RangeType& gIn, RangeType& gOut) const
+    {
+      const double uIn = std::get<1>(in)[0];
+      const double uOut = std::get<1>(out)[0];
+      const auto& sIn = std::get<2>(in);
+      const auto& sOut = std::get<2>(out);
+      const double eps = model->diffusionCoefficient;
+      const double upwind = (vn > 0.0) ? uIn : uOut;
+      const double K = penalty * eps * (p.length * p.length) / (0.5 * (insideVolume + outsideVolume));
+      const double sigmaN = (sIn[0] + sOut[0]) * p.normal[0] + (sIn[1] + sOut[1]) * p.normal[1];
+      gIn[0] = upwind * vn + 0.5 * eps * sigmaN + K * (uIn - uOut);
+      gOut = gIn;
+      return std::max(diffusionSpeedFactor * K, std::abs(vn));
+    }
+
+    template<class Args>
+    double boundaryFaceFlux(const FacePoint&, const FaceData& outflow, const Args& in, RangeType& g) const
+    {
+      g[0] = outflow * std::get<1>(in)[0];
+      return 0.0;
+    }
+
+    double insideVolume = -1.0;
+    double outsideVolume = -1.0;
+    const ModelType* model;
+    const NumFluxType* numericalFlux;
+    double penalty;
+    double diffusionSpeedFactor = 4.0;
+  };
+
+} // namespace Dune
+
+#endif
