@@ -40,6 +40,8 @@ namespace OrvoTest
       throw std::runtime_error("OSMesaMakeCurrent failed");
   }
 
+  void GLContext::release() { OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0); }
+
   void setUnitSquareProjection(int width, int height, YAxis y)
   {
     glViewport(0, 0, width, height);

@@ -38,6 +38,8 @@ namespace OrvoTest
     GLContext& operator=(const GLContext&) = delete;
 
     void makeCurrent();
+    //! leave the thread without a current context (to test code that needs one); makeCurrent() returns to it
+    static void release();
     int width() const { return width_; }
     int height() const { return height_; }
 
