@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <dune/common/exceptions.hh>
 #include <dune/orvo/collection.hh>
 
+#include "drawcheck.hh"
 #include "recorder.hh"
 
 using Dune::FieldVector;
@@ -110,6 +112,23 @@ namespace
     EXPECT_THROW(c.addChild(P{0.0, 0.0}, P{1.0, 1.0}, nullptr), Dune::RangeError);
   }
 
+  class SelfRemoving : public Dune::Orvo::Widget
+  {
+  public:
+    explicit SelfRemoving(CollectionWidget& c) : c_(c) {}
+    void draw() override {}
+    void mouseButtonUp(const P&, unsigned long long) override
+    {
+      CollectionWidget& c = c_;
+      c.removeChild(this);
+      delete this;
+      c.mouseMove(P{0.75, 0.5}, P{0.0, 0.0}, 9);
+    }
+
+  private:
+    CollectionWidget& c_;
+  };
+
   TEST(Collection, GrabEndsWhenTheGrabbedEntryIsRemovedOrReleased)
   {
     CollectionWidget c;
@@ -122,16 +141,8 @@ namespace
     EXPECT_EQ(a.events.size(), 1u);
     EXPECT_EQ(b.events.size(), 1u);
 
-    // a release handler that removes its own entry and then moves the pointer
-    Recorder* owned = new Recorder;
-    c.addChild(P{0.0, 0.0}, P{0.5, 1.0}, owned);
-    owned->onEvent = [&c, owned](const Received& r) {
-      if (r.kind != Received::up)
-        return;
-      c.removeChild(owned);
-      delete owned;
-      c.mouseMove(P{0.75, 0.5}, P{0.0, 0.0}, 9);
-    };
+    // a release handler that removes its own entry, deletes itself and then moves the pointer
+    c.addChild(P{0.0, 0.0}, P{0.5, 1.0}, new SelfRemoving(c));
     c.mouseButtonDown(P{0.25, 0.5}, 3);
     c.mouseButtonUp(P{0.25, 0.5}, 4);
     EXPECT_EQ(c.size(), 1u);
@@ -168,6 +179,73 @@ namespace
     EXPECT_EQ(log, (std::vector<std::string>{"late", "d", "a"}));
     EXPECT_EQ(c.size(), 3u);
     EXPECT_EQ(c.findChild(P{0.5, 0.5})->widget, &late);
+  }
+
+  class CollectionDrawing : public OrvoTest::GLTest
+  {
+  };
+
+  TEST_F(CollectionDrawing, NewestIsDrawnOnTop)
+  {
+    const OrvoTest::Rgb red{255, 0, 0}, blue{0, 0, 255};
+    CollectionWidget c;
+    OrvoTest::ProbeWidget older(red), newer(blue), flat;
+    c.addChild(P{0.0, 0.0}, P{0.6, 0.6}, &older);
+    c.addChild(P{0.4, 0.4}, P{0.5, 0.5}, &newer);
+    c.addChild(P{0.2, 0.2}, P{0.0, 0.5}, &flat);
+    OrvoTest::drawRestoring(c);
+    OrvoTest::expectPlaced(older, P{0.0, 0.0}, P{0.6, 0.6});
+    OrvoTest::expectPlaced(newer, P{0.4, 0.4}, P{0.5, 0.5});
+    OrvoTest::expectPlaced(flat, P{0.2, 0.2}, P{0.0, 0.5});
+    const OrvoTest::Image image = readPixels();
+    EXPECT_COLOUR(image, 0.2, 0.2, red);
+    EXPECT_COLOUR(image, 0.5, 0.5, blue);
+    EXPECT_COLOUR(image, 0.8, 0.8, blue);
+  }
+
+  // draws itself like a probe, then runs a reaction once
+  class Reacting : public OrvoTest::ProbeWidget
+  {
+  public:
+    std::function<void()> onDraw;
+    void draw() override
+    {
+      ProbeWidget::draw();
+      if (onDraw)
+      {
+        auto f = std::move(onDraw);
+        onDraw = nullptr;
+        f();
+      }
+    }
+  };
+
+  TEST_F(CollectionDrawing, DrawSurvivesChildrenChangingTheCollection)
+  {
+    CollectionWidget c;
+    OrvoTest::ProbeWidget oldest, late;
+    Reacting middle;
+    auto victim = std::make_unique<OrvoTest::ProbeWidget>();
+    c.addChild(P{0.0, 0.0}, P{1.0, 1.0}, &oldest);
+    c.addChild(P{0.0, 0.0}, P{1.0, 1.0}, &middle);
+    c.addChild(P{0.0, 0.0}, P{1.0, 1.0}, victim.get());
+    // drawn from the oldest up: middle removes and deletes the newer victim, removes the oldest
+    // (already drawn) and adds a child that waits for the next frame
+    middle.onDraw = [&] {
+      c.removeChild(victim.get());
+      victim.reset();
+      c.removeChild(&oldest);
+      c.addChild(P{0.5, 0.5}, P{0.5, 0.5}, &late);
+    };
+    OrvoTest::drawRestoring(c);
+    EXPECT_EQ(oldest.draws.size(), 1u);
+    EXPECT_EQ(middle.draws.size(), 1u);
+    EXPECT_TRUE(late.draws.empty());
+    EXPECT_EQ(c.size(), 2u);
+    OrvoTest::drawRestoring(c);
+    EXPECT_EQ(oldest.draws.size(), 1u);
+    EXPECT_EQ(middle.draws.size(), 2u);
+    OrvoTest::expectPlaced(late, P{0.5, 0.5}, P{0.5, 0.5});
   }
 
 } // namespace

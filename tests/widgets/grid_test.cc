@@ -8,6 +8,7 @@
 #include <dune/common/exceptions.hh>
 #include <dune/orvo/grid.hh>
 
+#include "drawcheck.hh"
 #include "recorder.hh"
 
 using Dune::FieldVector;
@@ -184,6 +185,31 @@ namespace
     EXPECT_EQ(c.events.size(), 2u);
     ASSERT_EQ(b.events.size(), 2u);
     EXPECT_EQ(b.last().time, 9u);
+  }
+
+  class GridDrawing : public OrvoTest::GLTest
+  {
+  };
+
+  TEST_F(GridDrawing, BackgroundAndCellsAtTheirPlacements)
+  {
+    const OrvoTest::Rgb red{255, 0, 0}, blue{0, 0, 255}, backdrop{128, 128, 128};
+    GridWidget grid(2, 2, grey, P{0.1, 0.1});
+    OrvoTest::ProbeWidget a(red), b(blue);
+    grid.setChild(1, 0, &a);
+    grid.setChild(0, 1, &b);
+    OrvoTest::drawRestoring(grid);
+    OrvoTest::expectPlaced(a, P{0.55, 0.1}, P{0.35, 0.35});
+    OrvoTest::expectPlaced(b, P{0.1, 0.55}, P{0.35, 0.35});
+    EXPECT_EQ(a.draws.size(), 1u);
+
+    const OrvoTest::Image image = readPixels();
+    EXPECT_COLOUR(image, 0.7, 0.3, red);
+    EXPECT_COLOUR(image, 0.3, 0.7, blue);
+    EXPECT_COLOUR(image, 0.3, 0.3, backdrop); // the empty cell (0, 0)
+    EXPECT_COLOUR(image, 0.5, 0.5, backdrop); // a gap
+    EXPECT_COLOUR(image, 0.97, 0.97, backdrop);
+    OrvoTest::savePng(image, "grid-cells");
   }
 
 } // namespace

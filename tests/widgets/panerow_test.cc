@@ -6,6 +6,7 @@
 #include <dune/common/exceptions.hh>
 #include <dune/orvo/panerow.hh>
 
+#include "drawcheck.hh"
 #include "recorder.hh"
 
 using Dune::FieldVector;
@@ -18,6 +19,8 @@ using OrvoTest::Recorder;
 namespace
 {
   typedef FieldVector<double, 2> P;
+  using OrvoTest::drawRestoring;
+  using OrvoTest::same;
 
   struct BoundaryCase
   {
@@ -192,6 +195,51 @@ namespace
     row.setChild(0, &a);
     static_cast<Dune::Orvo::Widget&>(row).tick(5);
     EXPECT_TRUE(a.ticks.empty());
+  }
+
+  class PaneRowDrawing : public OrvoTest::GLTest
+  {
+  };
+
+  TEST_F(PaneRowDrawing, ChildrenFillTheirPanesAndSeparatorsFollowThem)
+  {
+    const OrvoTest::Rgb red{255, 0, 0}, blue{0, 0, 255}, black{0, 0, 0};
+    // separators at the start of panes 0 and 2; pane 1 is empty
+    PaneRowWidget<horizontal> row(std::vector<int>{1, 1, 2}, {true, false, true}, 0.25);
+    OrvoTest::ProbeWidget a(red), c(blue);
+    row.setChild(0, &a);
+    row.setChild(2, &c);
+    drawRestoring(row);
+    OrvoTest::expectPlaced(a, P{0.0, 0.0}, P{0.25, 1.0});
+    OrvoTest::expectPlaced(c, P{0.5, 0.0}, P{0.5, 1.0});
+    GLfloat width = 0.0f;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 3.0f);
+
+    const OrvoTest::Image image = readPixels();
+    EXPECT_COLOUR(image, 0.125, 0.5, red);
+    EXPECT_COLOUR(image, 0.375, 0.5, black); // the empty pane
+    EXPECT_COLOUR(image, 0.75, 0.5, blue);
+    // separators are drawn over the children at x = 0 and x = 0.5, inside the line margin only
+    EXPECT_TRUE(same(image.at(0, 64), black));
+    EXPECT_TRUE(same(image.at(0, 20), red));
+    EXPECT_TRUE(same(image.at(64, 64), black));
+    EXPECT_TRUE(same(image.at(64, 20), blue));
+    EXPECT_TRUE(same(image.at(64, 108), blue));
+    EXPECT_TRUE(same(image.at(67, 64), blue));
+    OrvoTest::savePng(image, "panerow-separators");
+  }
+
+  TEST_F(PaneRowDrawing, VerticalRowPlacesAlongY)
+  {
+    PaneRowWidget<vertical> row(std::vector<double>{0.3, 0.6}, {}, 0.0);
+    OrvoTest::ProbeWidget probes[3];
+    for (unsigned long i = 0; i < 3; ++i)
+      row.setChild(i, &probes[i]);
+    drawRestoring(row);
+    OrvoTest::expectPlaced(probes[0], P{0.0, 0.0}, P{1.0, 0.3});
+    OrvoTest::expectPlaced(probes[1], P{0.0, 0.3}, P{1.0, 0.3});
+    OrvoTest::expectPlaced(probes[2], P{0.0, 0.6}, P{1.0, 0.4});
   }
 
 } // namespace

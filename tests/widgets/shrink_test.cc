@@ -6,6 +6,7 @@
 #include <dune/common/exceptions.hh>
 #include <dune/orvo/shrink.hh>
 
+#include "drawcheck.hh"
 #include "recorder.hh"
 
 using Dune::FieldVector;
@@ -116,6 +117,58 @@ namespace
       EXPECT_THROW(ShrinkWidget<xMidYMid>(f[0], f[1], 0.0f), Dune::RangeError) << f[0] << " " << f[1];
       EXPECT_THROW(ShrinkWidget<xMaxYMin>(f[0], f[1], FieldVector<float, 4>(1.0f)), Dune::RangeError);
     }
+  }
+
+  class ShrinkDrawing : public OrvoTest::GLTest
+  {
+  };
+
+  template <Reference r>
+  void placeProbe(OrvoTest::ProbeWidget& probe)
+  {
+    ShrinkWidget<r> w(0.5f, 0.25f, 0.0f);
+    w.setChild(&probe);
+    OrvoTest::drawRestoring(w);
+  }
+
+  TEST_F(ShrinkDrawing, ChildIsDrawnWhereTheMouseMapsIt)
+  {
+    void (*const draws[])(OrvoTest::ProbeWidget&) = {
+        &placeProbe<xMidYMid>, &placeProbe<xMidYMin>, &placeProbe<xMinYMin>, &placeProbe<xMinYMid>, &placeProbe<xMinYMax>,
+        &placeProbe<xMidYMax>, &placeProbe<xMaxYMax>, &placeProbe<xMaxYMid>, &placeProbe<xMaxYMin>,
+    };
+    for (std::size_t k = 0; k < 9; ++k)
+    {
+      SCOPED_TRACE(anchors[k].name);
+      OrvoTest::ProbeWidget probe;
+      draws[k](probe);
+      OrvoTest::expectPlaced(probe, P{anchors[k].tx, anchors[k].ty}, P{0.5, 0.25});
+    }
+  }
+
+  TEST_F(ShrinkDrawing, BackgroundOnlyWithAlphaAndAChild)
+  {
+    const OrvoTest::Rgb green{0, 255, 0}, grey{128, 128, 128}, black{0, 0, 0};
+    ShrinkWidget<xMaxYMin> w(0.5f, 0.5f, FieldVector<float, 4>{0.5f, 0.5f, 0.5f, 1.0f});
+    w.draw(); // no child: nothing at all
+    EXPECT_TRUE(OrvoTest::findOther(readPixels(), black).empty());
+
+    OrvoTest::ProbeWidget probe(green);
+    w.setChild(&probe);
+    OrvoTest::drawRestoring(w);
+    const OrvoTest::Image image = readPixels();
+    EXPECT_COLOUR(image, 0.25, 0.75, grey);
+    EXPECT_COLOUR(image, 0.75, 0.25, green); // y runs down in the picture: the corner (1, 0) is top right
+    EXPECT_COLOUR(image, 0.25, 0.25, grey);
+
+    ShrinkWidget<xMidYMid> clear(0.5f, 0.5f, 0.0f);
+    OrvoTest::ProbeWidget dark(OrvoTest::Rgb{0, 0, 255});
+    clear.setChild(&dark);
+    glClear(GL_COLOR_BUFFER_BIT);
+    clear.draw();
+    const OrvoTest::Image second = readPixels();
+    EXPECT_COLOUR(second, 0.1, 0.1, black);
+    EXPECT_COLOUR(second, 0.5, 0.5, (OrvoTest::Rgb{0, 0, 255}));
   }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <dune/fem/io/parameter.hh>
 #include <dune/orvo/slider.hh>
 
+#include "drawcheck.hh"
+
 using Dune::FieldVector;
 using Dune::Orvo::horizontal;
 using Dune::Orvo::SliderWidget;
@@ -148,6 +150,87 @@ namespace
     Dune::Parameter::append("userinterface.slider.active", "0.5 0.5");
     EXPECT_THROW(SliderWidget<horizontal>(Range(0, 1), margin, 0.5f), Dune::ParameterInvalid);
     Dune::Parameter::clear();
+  }
+
+  class SliderDrawing : public OrvoTest::GLTest
+  {
+  protected:
+    void SetUp() override
+    {
+      OrvoTest::GLTest::SetUp();
+      Dune::Parameter::clear(); // the default colours
+    }
+  };
+
+  const OrvoTest::Rgb white{255, 255, 255}, black{0, 0, 0}, track{204, 204, 204}, band{178, 178, 255};
+
+  TEST_F(SliderDrawing, TrackBandHandleAndArrows)
+  {
+    // range (0, 10), step 0.08; the active band spans 0.26 to 0.74, the handle of 5 is centred at 0.5
+    SliderWidget<horizontal> slider(Range(0, 10), margin, 0.5f);
+    slider.setActiveRange(Range(2, 8));
+    slider.setPosition(5);
+    OrvoTest::drawRestoring(slider);
+    const OrvoTest::Image image = readPixels();
+    OrvoTest::savePng(image, "slider-both-arrows");
+    EXPECT_COLOUR(image, 0.05, 0.05, white);
+    EXPECT_COLOUR(image, 0.5, 0.35, black); // the handle spans the height between the margins
+    EXPECT_COLOUR(image, 0.5, 0.1, white);
+    EXPECT_COLOUR(image, 0.2, 0.45, track);
+    EXPECT_COLOUR(image, 0.3, 0.45, band);
+    EXPECT_COLOUR(image, 0.4, 0.5, black); // arrow down
+    EXPECT_COLOUR(image, 0.6, 0.5, black); // arrow up
+    EXPECT_COLOUR(image, 0.3, 0.3, white);
+
+    // at the lower end only the upward arrow is drawn
+    glClear(GL_COLOR_BUFFER_BIT);
+    slider.setPosition(2);
+    slider.draw();
+    const OrvoTest::Image low = readPixels(); // handle centre 0.26
+    EXPECT_COLOUR(low, 0.36, 0.5, black);
+    EXPECT_COLOUR(low, 0.16, 0.5, track);
+  }
+
+  template <Dune::Orvo::Orientation o>
+  OrvoTest::PixelBox handleBox()
+  {
+    // a one-position active range: no arrows, so every black pixel belongs to the handle
+    SliderWidget<o> slider(Range(5, 15), o == horizontal ? margin : P{margin[1], margin[0]}, 0.5f);
+    slider.setActiveRange(Range(10, 10));
+    EXPECT_EQ(slider.position(), 10u);
+    glClear(GL_COLOR_BUFFER_BIT);
+    OrvoTest::drawRestoring(slider);
+    const OrvoTest::Image image = OrvoTest::readPixels(OrvoTest::GLTest::defaultSize, OrvoTest::GLTest::defaultSize);
+    EXPECT_COLOUR(image, o == horizontal ? 0.3 : 0.5, o == horizontal ? 0.5 : 0.3, track);
+    return OrvoTest::findColour(image, black);
+  }
+
+  TEST_F(SliderDrawing, HandleOfTheMiddlePositionIsCentred)
+  {
+    // the handle spans 0.46 to 0.54 along the axis and 0.2 to 0.8 across it (128 pixels)
+    const OrvoTest::PixelBox h = handleBox<horizontal>();
+    EXPECT_EQ(h.left, 59);
+    EXPECT_EQ(h.right, 69);
+    EXPECT_EQ(h.top, 26);
+    EXPECT_EQ(h.bottom, 102);
+    EXPECT_EQ(h.count, 10 * 76);
+    const OrvoTest::PixelBox v = handleBox<vertical>();
+    EXPECT_EQ(v.top, 59);
+    EXPECT_EQ(v.bottom, 69);
+    EXPECT_EQ(v.left, 26);
+    EXPECT_EQ(v.right, 102);
+  }
+
+  TEST_F(SliderDrawing, ColoursComeFromTheParameterTable)
+  {
+    Dune::Parameter::append("userinterface.slider.background", "0 1 0");
+    Dune::Parameter::append("userinterface.slider.foreground", "1 0 0");
+    SliderWidget<horizontal> slider(Range(0, 4), margin, 0.5f);
+    slider.draw();
+    Dune::Parameter::clear();
+    const OrvoTest::Image image = readPixels();
+    EXPECT_COLOUR(image, 0.05, 0.05, (OrvoTest::Rgb{0, 255, 0}));
+    EXPECT_COLOUR(image, 0.1, 0.3, (OrvoTest::Rgb{255, 0, 0})); // the handle of position 0
   }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <dune/common/exceptions.hh>
 #include <dune/orvo/split.hh>
 
+#include "drawcheck.hh"
 #include "recorder.hh"
 
 using Dune::FieldVector;
@@ -170,6 +171,27 @@ namespace
     for (const auto& w : bad)
       EXPECT_THROW(HSplit(w[0], w[1]), Dune::RangeError) << w[0] << " " << w[1];
     EXPECT_DOUBLE_EQ(HSplit(0.0, 2.0).splitPosition(), 0.0);
+  }
+
+  class SplitDrawing : public OrvoTest::GLTest
+  {
+  };
+
+  TEST_F(SplitDrawing, ChildrenOnBothSidesOfTheSplit)
+  {
+    OrvoTest::ProbeWidget left, right;
+    HSplit split(1.0, 3.0);
+    split.setLeftChild(&left);
+    split.setRightChild(&right);
+    OrvoTest::drawRestoring(split);
+    OrvoTest::expectPlaced(left, P{0.0, 0.0}, P{0.25, 1.0});
+    OrvoTest::expectPlaced(right, P{0.25, 0.0}, P{0.75, 1.0});
+
+    SplitWidget<vertical> column(3.0, 1.0);
+    column.setRightChild(&right); // no left child: only the right is drawn
+    OrvoTest::drawRestoring(column);
+    OrvoTest::expectPlaced(right, P{0.0, 0.75}, P{1.0, 0.25});
+    EXPECT_EQ(left.draws.size(), 1u);
   }
 
 } // namespace
