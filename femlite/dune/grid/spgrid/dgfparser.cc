@@ -59,6 +59,11 @@ namespace Dune
               if( p0[ k ] == p1[ k ] )
                 DUNE_THROW( DGFException, "Interval block: the two corners must differ along every axis (axis "
                             << k << ")." );
+              // a width that overflows leaves no usable cells, and cells too narrow for a double fail that assertion too
+              const double width = std::abs( p1[ k ] - p0[ k ] );
+              if( !std::isfinite( width ) || !(width / n[ k ] > 0.0) )
+                DUNE_THROW( DGFException, "Interval block: the cells along axis " << k
+                            << " have no finite positive width." );
             }
           }
         }
