@@ -121,6 +121,17 @@ namespace
     EXPECT_THROW(grid.setChild(2, 0, &r), Dune::RangeError);
     EXPECT_THROW(grid.setChild(0, 3, &r), Dune::RangeError);
     EXPECT_THROW(grid.getChild(5, 5), Dune::RangeError);
+    try
+    {
+      grid.getChild(2, 0);
+      FAIL() << "no exception";
+    }
+    catch (const Dune::RangeError& e)
+    {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind("RangeError [entry:dune/orvo/grid.cc:", 0), 0u) << what;
+      EXPECT_NE(what.find("]: Cell (2, 0) of a 2 x 3 grid."), std::string::npos) << what;
+    }
   }
 
   TEST(Grid, DragStaysWithThePressedCell)
