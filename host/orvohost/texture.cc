@@ -5,6 +5,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <dune/common/exceptions.hh>
 
 #include <orvohost/upload.hh>
@@ -136,7 +139,10 @@ namespace Dune
 
       glPushAttrib(GL_ALL_ATTRIB_BITS);
       glViewport(0, 0, size[0], size[1]);
-      glDisable(GL_BLEND);
+      // Source-over in colour and alpha: overlapping drawings never erase each other. The colour this leaves
+      // is premultiplied by alpha; it is divided out below, so the texture holds straight alpha.
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDisable(GL_DEPTH_TEST);
       glDisable(GL_SCISSOR_TEST);
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -160,16 +166,52 @@ namespace Dune
         glBindFramebuffer(GL_FRAMEBUFFER, previousFramebuffer);
         glDeleteFramebuffers(1, &framebuffer);
       };
+      std::vector<unsigned char> pixels(std::size_t(size[0]) * size[1] * 4);
+      glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+      GLint previousPackBuffer = 0, previousUnpackBuffer = 0;
+      glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPackBuffer);
+      glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &previousUnpackBuffer);
+      auto restorePixelStore = [&]() {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, previousPackBuffer);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, previousUnpackBuffer);
+        glPopClientAttrib();
+      };
       try
       {
         functor();
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glReadPixels(0, 0, size[0], size[1], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
       }
       catch (...)
       {
+        restorePixelStore();
         restore();
         throw;
       }
       restore();
+
+      constexpr unsigned opaque = 255;
+      for (std::size_t i = 0; i < pixels.size(); i += 4)
+      {
+        const unsigned a = pixels[i + 3];
+        if (a != 0 && a != opaque)
+          for (std::size_t c = i; c < i + 3; ++c)
+            pixels[c] = (unsigned char)std::min(opaque, (pixels[c] * opaque + a / 2) / a);
+      }
+      glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+      glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+      glBindTexture(GL_TEXTURE_2D, name);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size[0], size[1], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      glBindTexture(GL_TEXTURE_2D, previousTexture);
+      restorePixelStore();
     }
 
   } // namespace Orvo

@@ -37,8 +37,10 @@ namespace Dune
       //!
       //! The image is size[0] x size[1] pixels with the internal format `format` (e.g. GL_RGBA). The square's
       //! corner (0,0) lands at texture coordinate (0,0) and (1,1) at (1,1). The functor runs once, into a
-      //! framebuffer object cleared to transparent black, with blending and depth test off and the current
-      //! colour white; it may bind, fill and delete textures of its own. Filtering is GL_LINEAR (no mipmaps),
+      //! framebuffer object cleared to transparent black, with depth test off, the current colour white and
+      //! source-over blending in colour and alpha (keep it: the image is its result with the premultiplied
+      //! colour divided out, so the texture holds straight alpha and overlapping drawings keep each other's
+      //! ink); it may bind, fill and delete textures of its own. Filtering is GL_LINEAR (no mipmaps),
       //! wrapping clamps to the edge. Matrices, viewport, framebuffer binding, texture binding and the other
       //! attributes are restored afterwards. A size with a zero component gives a 1 x 1 transparent image and
       //! does not run the functor.

@@ -83,8 +83,8 @@ namespace
         }
         else if (y < 4) // t from 0: the unit square's y = 0 side
         {
-          EXPECT_EQ(c.b, 255);
-          EXPECT_NEAR(image.alpha(x, y), 128, 1); // no blending: alpha as drawn
+          EXPECT_EQ(c.b, 255); // straight alpha: the colour as drawn, not darkened by its alpha
+          EXPECT_NEAR(image.alpha(x, y), 128, 1);
         }
         else
           EXPECT_EQ(image.alpha(x, y), 0); // cleared to transparent
@@ -98,12 +98,36 @@ namespace
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
 
+  TEST_F(TextureTest, OverlappingDrawingsComposeSourceOver)
+  {
+    auto draw = functor([] {
+      glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+      quad(0.0f, 0.0f, 1.0f, 1.0f);
+      glColor4f(0.0f, 0.0f, 1.0f, 0.0f); // a transparent quad on top, like the empty parts of a glyph texture
+      quad(0.0f, 0.0f, 0.5f, 1.0f);
+      glColor4f(0.0f, 1.0f, 0.0f, 0.5f); // half covering: mixes with what lies below
+      quad(0.5f, 0.0f, 1.0f, 1.0f);
+    });
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    Texture texture;
+    texture.load(GL_RGBA, {4, 2}, 0, draw);
+    const OrvoTest::Image image = OrvoTest::readTexture(texture.name);
+    EXPECT_EQ(image.at(0, 0).r, 255);
+    EXPECT_EQ(image.alpha(0, 0), 255);
+    EXPECT_NEAR(image.at(3, 1).r, 128, 1);
+    EXPECT_NEAR(image.at(3, 1).g, 128, 1);
+    EXPECT_EQ(image.alpha(3, 1), 255);
+  }
+
   TEST_F(TextureTest, LoadRestoresTheCallersState)
   {
     GLuint other = 0;
     glGenTextures(1, &other);
     glBindTexture(GL_TEXTURE_2D, other);
     glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
     double projection[16], modelview[16];
@@ -130,6 +154,12 @@ namespace
     EXPECT_EQ(framebuffer, 0);
     EXPECT_EQ(mode, GL_MODELVIEW);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint blendSource = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSource);
+    EXPECT_EQ(blendSource, GL_ONE);
+    GLint packAlignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    EXPECT_EQ(packAlignment, 2);
     float clear[4], colour[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     glGetFloatv(GL_CURRENT_COLOR, colour);
