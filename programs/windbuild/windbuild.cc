@@ -1,0 +1,67 @@
+//! \file
+//! \brief windbuild: turns the wind samples of a wind data file into the wind field file of the grid.
+
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include <dune/common/exceptions.hh>
+#include <dune/fem/io/parameter.hh>
+#include <dune/fem/misc/mpimanager.hh>
+#include <dune/grid/common/exceptions.hh>
+#include <dune/grid/spgrid.hh>
+#include <dune/orvo/filemanager.hh>
+
+#include "algorithm.hh"
+
+namespace
+{
+  //! Refines grid dune_orvo.startLevel times: a single-precision real, rounded up; values below 1 refine
+  //! nothing, values the grid cannot hold are invalid.
+  void refine(WindBuild::GridType& grid)
+  {
+    const float level = Dune::Parameter::getValue<float>("dune_orvo.startLevel", 0.0f);
+    const double count = std::ceil(double(level));
+    if (count <= 0.0)
+      return;
+    try
+    {
+      if (count > 64.0)
+        DUNE_THROW(Dune::GridError, "too many refinements");
+      grid.globalRefine(int(count));
+    }
+    catch (const Dune::GridError&)
+    {
+      DUNE_THROW(Dune::ParameterInvalid, "Parameter 'dune_orvo.startLevel' invalid: the grid cannot be refined "
+                                           << count << " times.");
+    }
+  }
+} // namespace
+
+int main(int argc, char** argv)
+{
+  try
+  {
+    Dune::MPIManager::initialize(argc, argv);
+    Dune::Parameter::append(argc, argv);
+    for (int i = 1; i < argc; ++i)
+      Dune::Parameter::processFile(argv[i]);
+
+    Dune::Orvo::FileManager::instance();
+    Dune::Orvo::appendParameterFile("dune-orvo.global.param");
+    Dune::Orvo::appendParameterFile("dune-orvo.windbuild.param");
+
+    const std::string macroGrid = Dune::Orvo::FileManager::macroGridPath();
+    Dune::GridPtr<WindBuild::GridType> gridPtr(macroGrid);
+    WindBuild::GridType& grid = *gridPtr;
+    refine(grid);
+
+    algorithm(grid, 0.002);
+  }
+  catch (const Dune::Exception& e)
+  {
+    std::cerr << "Error: " << e << std::endl;
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,346 @@
+//! \file
+//! \brief windbuild run as a process on small installations: results known in closed form, the zero-field
+//!        shortcut, refinement, failures, and the wind field file read back into the wind space.
+
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <dune/fem/function/adaptivefunction.hh>
+#include <dune/fem/gridpart/levelgridpart.hh>
+#include <dune/fem/serialoutputmap.hh>
+#include <dune/fem/space/common/functionspace.hh>
+#include <dune/fem/space/lagrange.hh>
+#include <dune/grid/spgrid.hh>
+
+#include "support/process.hh"
+
+namespace
+{
+  typedef std::map<std::string, std::string> Keys;
+
+  // What the program wrote: the records of the one piece file, in file order.
+  struct Field
+  {
+    std::vector<std::uint64_t> ids;
+    std::vector<std::vector<double>> values;
+  };
+
+  Field readPiece(const std::string& path)
+  {
+    const std::string bytes = OrvoTest::readFile(path);
+    Field f;
+    std::size_t at = 0;
+    auto take = [&](void* out, std::size_t n) {
+      if (at + n > bytes.size())
+        throw std::runtime_error("piece file too short");
+      std::memcpy(out, bytes.data() + at, n);
+      at += n;
+    };
+    std::int32_t count;
+    take(&count, 4);
+    for (int e = 0; e < count; ++e)
+    {
+      std::uint64_t id, d;
+      take(&id, 8);
+      take(&d, 8);
+      std::vector<double> v(d);
+      take(v.data(), 8 * d);
+      f.ids.push_back(id);
+      f.values.push_back(v);
+    }
+    EXPECT_EQ(at, bytes.size());
+    return f;
+  }
+
+  // A throw-away installation: the path file in the working directory names the one folder for all
+  // directories; the macro grid is n x n cells on the unit square.
+  class Installation
+  {
+  public:
+    explicit Installation(int cells = 4)
+    {
+      const std::string d = dir.path() + "/";
+      std::string paths;
+      for (const char* key : { "parameters", "images", "textures", "text", "common", "sessions-frontend",
+                               "sessions-backend", "backendinput", "uibin" })
+        paths += std::string("dune_orvo.paths.") + key + ": " + d + "\n";
+      OrvoTest::writeFile(dir / "dune-orvo.paths.param", paths);
+      OrvoTest::writeFile(dir / "dune-orvo.global.param", "dune_orvo.macrogridname: grid.dgf\n");
+      OrvoTest::writeFile(dir / "grid.dgf", "DGF\nInterval\n0 0\n1 1\n" + std::to_string(cells) + " " +
+                                              std::to_string(cells) + "\n#\n");
+      OrvoTest::makeDirectories(dir / "out");
+    }
+
+    //! every key the program needs, with values that the tests change one at a time
+    static Keys defaults()
+    {
+      return { { "windbuild.inputfile", "wind.dat" },      { "windbuild.radius", "2" },
+               { "windbuild.equilbration.factor", "0" },   { "windbuild.eps", "0.01" },
+               { "windbuild.amplifiction", "1.5" },        { "windbuild.vortex.magnitude", "0" },
+               { "windbuild.vortex.density", "0" },        { "windbuild.outputfile", "windfield" },
+               { "windbuild.prefix", "out" } };
+    }
+
+    OrvoTest::ProcessResult run(const std::string& samples, const Keys& keys,
+                                const std::vector<std::string>& args = {})
+    {
+      OrvoTest::writeFile(dir / "wind.dat", samples);
+      std::string text;
+      for (const auto& kv : keys)
+        text += kv.first + ": " + kv.second + "\n";
+      OrvoTest::writeFile(dir / "dune-orvo.windbuild.param", text);
+      return OrvoTest::runProcess(OrvoTest::programPath("windbuild"), args, dir.path());
+    }
+
+    std::string piece() const { return dir / "out/windfield_0"; }
+
+    OrvoTest::TempDir dir;
+  };
+
+  // position of local point k of element e on an n x n grid of the unit square (x fastest)
+  Dune::FieldVector<double, 2> nodePosition(int e, int k, int n)
+  {
+    const double h = 1.0 / n;
+    return { (e % n + 0.5 * (k % 3)) * h, (e / n + 0.5 * (k / 3)) * h };
+  }
+
+  TEST(Windbuild, ConstantWindStaysConstantTimesAmplification)
+  {
+    Installation inst;
+    // every sample reaches every point: the sampled wind is (0.8, -0.3) everywhere
+    const auto r = inst.run("0 0 0.8 0.3\n1 1 0.8 0.3\n\n0.5 0.5 0.8 0.3\n", Installation::defaults());
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(OrvoTest::readFile(inst.dir / "out/windfield"), "windfield_0\n");
+    const Field f = readPiece(inst.piece());
+    ASSERT_EQ(f.values.size(), 16u);
+    // exact but for the solver's tolerance, 1e-8 of the right-hand side in each of the 50 steps
+    for (const auto& v : f.values)
+    {
+      ASSERT_EQ(v.size(), 18u);
+      for (int k = 0; k < 9; ++k)
+      {
+        EXPECT_NEAR(v[2 * k], 1.5 * 0.8, 5e-6);
+        EXPECT_NEAR(v[2 * k + 1], 1.5 * -0.3, 5e-6);
+      }
+    }
+  }
+
+  TEST(Windbuild, NoSmoothingStepWhenTheEndTimeIsOverriddenOnTheCommandLine)
+  {
+    Installation inst;
+    Keys keys = Installation::defaults();
+    keys["windbuild.endtime"] = "0.5";
+    keys["windbuild.equilbration.factor"] = "3";
+    keys["windbuild.amplifiction"] = "2";
+    // two samples of different velocity: a non-constant field after equilibration, unchanged by 0 steps
+    keys["windbuild.radius"] = "0.5";
+    const auto noSteps = inst.run("0.1 0.1 1 0\n0.9 0.9 0 1\n", keys, { "windbuild.endtime:0" });
+    ASSERT_EQ(noSteps.exitStatus, 0) << noSteps.err;
+    const Field once = readPiece(inst.piece());
+    keys["windbuild.amplifiction"] = "1";
+    const auto plain = inst.run("0.1 0.1 1 0\n0.9 0.9 0 1\n", keys, { "windbuild.endtime:-1" });
+    ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+    const Field unit = readPiece(inst.piece());
+    // amplification 2 of the norm it had: the equilibrated interpolant, doubled
+    bool nonConstant = false;
+    for (std::size_t e = 0; e < once.values.size(); ++e)
+      for (int i = 0; i < 18; ++i)
+      {
+        EXPECT_NEAR(once.values[e][i], 2 * unit.values[e][i], 1e-14);
+        nonConstant = nonConstant || unit.values[e][i] != unit.values[0][0];
+      }
+    EXPECT_TRUE(nonConstant);
+  }
+
+  TEST(Windbuild, AmplificationZeroLeavesExactlyTheVortexInterpolant)
+  {
+    Installation inst(3);
+    Keys keys = Installation::defaults();
+    keys["windbuild.radius"] = "0.3";
+    keys["windbuild.amplifiction"] = "0";
+    keys["windbuild.vortex.magnitude"] = "0.7";
+    keys["windbuild.vortex.density"] = "2";
+    const auto r = inst.run("0.2 0.3 1 2\n0.7 0.6 -1 0.5\n", keys);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const Field f = readPiece(inst.piece());
+    ASSERT_EQ(f.values.size(), 9u);
+    const double k = 2 * 6.283185307179586;
+    for (int e = 0; e < 9; ++e)
+      for (int p = 0; p < 9; ++p)
+      {
+        const auto x = nodePosition(e, p, 3);
+        EXPECT_NEAR(f.values[e][2 * p], -0.7 * std::sin(k * x[0]) * std::cos(k * x[1]), 1e-14);
+        EXPECT_NEAR(f.values[e][2 * p + 1], 0.7 * std::cos(k * x[0]) * std::sin(k * x[1]), 1e-14);
+      }
+  }
+
+  struct ZeroCase
+  {
+    const char* name;
+    const char* samples;
+    const char* radius;
+  };
+
+  class ZeroField : public ::testing::TestWithParam<ZeroCase> {};
+
+  TEST_P(ZeroField, IsWrittenAtOnceWithoutTheLaterKeys)
+  {
+    Installation inst;
+    Keys keys = Installation::defaults();
+    keys.erase("windbuild.amplifiction");
+    keys.erase("windbuild.vortex.magnitude");
+    keys.erase("windbuild.vortex.density");
+    keys["windbuild.radius"] = GetParam().radius;
+    keys["windbuild.equilbration.factor"] = "1";
+    const auto r = inst.run(GetParam().samples, keys);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(OrvoTest::readFile(inst.piece()).size(), 4u + 16u * 160u);
+    for (const auto& v : readPiece(inst.piece()).values)
+      for (double x : v)
+        EXPECT_EQ(x, 0.0);
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Windbuild, ZeroField,
+                           ::testing::Values(ZeroCase{ "SamplesOutOfReach", "5 5 1 1\n-3 0.5 2 2\n", "0.5" },
+                                             ZeroCase{ "EmptyFile", "", "0.5" },
+                                             ZeroCase{ "OnlyEmptyLines", "\n\n", "0.5" },
+                                             ZeroCase{ "ZeroRadius", "0.5 0.5 1 1\n", "0" }),
+                           [](const ::testing::TestParamInfo<ZeroCase>& info) { return std::string(info.param.name); });
+
+  struct LevelCase
+  {
+    const char* name;
+    const char* level;
+    std::size_t elements;
+  };
+
+  class StartLevel : public ::testing::TestWithParam<LevelCase> {};
+
+  TEST_P(StartLevel, RefinesByTheRoundedUpValue)
+  {
+    Installation inst(2);
+    Keys keys = Installation::defaults();
+    keys["windbuild.radius"] = "0";  // the zero-field shortcut: quick at any level
+    const auto r = inst.run("", keys, { std::string("dune_orvo.startLevel:") + GetParam().level });
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const Field f = readPiece(inst.piece());
+    EXPECT_EQ(f.values.size(), GetParam().elements);
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Windbuild, StartLevel,
+                           ::testing::Values(LevelCase{ "OnePointTwoRefinesTwice", "1.2", 64 },
+                                             LevelCase{ "Two", "2", 64 }, LevelCase{ "NegativeNone", "-0.5", 4 },
+                                             LevelCase{ "ZeroNone", "0", 4 }),
+                           [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+
+  struct FailureCase
+  {
+    const char* name;
+    const char* samples;
+    Keys changes;                   // "" as value removes the key
+    std::vector<std::string> args;
+    bool aborts;                    // abort() rather than status 1
+    const char* message;
+  };
+
+  class Failure : public ::testing::TestWithParam<FailureCase> {};
+
+  TEST_P(Failure, ReportsAndWritesNothing)
+  {
+    const FailureCase& c = GetParam();
+    Installation inst;
+    Keys keys = Installation::defaults();
+    for (const auto& kv : c.changes)
+      if (kv.second.empty())
+        keys.erase(kv.first);
+      else
+        keys[kv.first] = kv.second;
+    const auto r = inst.run(c.samples, keys, c.args);
+    if (c.aborts)
+      EXPECT_EQ(r.signal, SIGABRT) << r.err;
+    else
+    {
+      EXPECT_EQ(r.exitStatus, 1) << r.err;
+      EXPECT_NE(r.err.find("Error: "), std::string::npos) << r.err;
+    }
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(OrvoTest::exists(inst.dir / "out/windfield"));
+    EXPECT_FALSE(OrvoTest::exists(inst.piece()));
+  }
+
+  const char* const someWind = "0.5 0.5 1 1\n";
+
+  INSTANTIATE_TEST_SUITE_P(
+    Windbuild, Failure,
+    ::testing::Values(
+      FailureCase{ "StartLevelWithText", someWind, {}, { "dune_orvo.startLevel:2x" }, false,
+                   "Parameter 'dune_orvo.startLevel' invalid." },
+      FailureCase{ "StartLevelBeyondTheGrid", someWind, {}, { "dune_orvo.startLevel:40" }, false,
+                   "ParameterInvalid" },
+      FailureCase{ "HugeStartLevel", someWind, {}, { "dune_orvo.startLevel:1e30" }, false, "ParameterInvalid" },
+      FailureCase{ "MissingEps", someWind, { { "windbuild.eps", "" } }, {}, false,
+                   "Parameter 'windbuild.eps' not found." },
+      FailureCase{ "MissingRadius", someWind, { { "windbuild.radius", "" } }, {}, false,
+                   "Parameter 'windbuild.radius' not found." },
+      FailureCase{ "MissingVortexMagnitude", someWind, { { "windbuild.vortex.magnitude", "" } }, {}, false,
+                   "Parameter 'windbuild.vortex.magnitude' not found." },
+      FailureCase{ "InvalidTimeFactor", someWind, {}, { "fem.timeprovider.factor:0" }, false,
+                   "Parameter 'fem.timeprovider.factor' invalid." },
+      FailureCase{ "NormNotFinite", "0.5 0.5 1e200 1e200\n", {}, {}, false, "InvalidStateException" },
+      FailureCase{ "TimeNoLongerAdvances", someWind, {},
+                   { "fem.timeprovider.starttime:1e20", "windbuild.endtime:2e20" }, false, "no longer advances" },
+      FailureCase{ "MissingMacroGrid", someWind, {}, { "dune_orvo.macrogridname:nothing.dgf" }, false,
+                   "Unable to open file: " },
+      FailureCase{ "FaultyWindFile", "0.5 0.5 1\n", {}, {}, true, "File \"wind.dat\" is faulty.\n" },
+      FailureCase{ "MissingWindFile", "", { { "windbuild.inputfile", "none.dat" } }, {}, true,
+                   "Error: Cannot open \"none.dat\".\n" }),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+  TEST(Windbuild, WindFieldFileReadsBackIntoTheWindSpace)
+  {
+    Installation inst(3);
+    Keys keys = Installation::defaults();
+    keys["windbuild.radius"] = "0.4";
+    keys["windbuild.vortex.magnitude"] = "0.2";
+    keys["windbuild.vortex.density"] = "1";
+    const auto r = inst.run("0.2 0.3 1 2\n0.7 0.6 -1 0.5\n", keys, { "dune_orvo.startLevel:1" });
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+
+    typedef Dune::SPGrid<double, 2> Grid;
+    typedef Dune::Fem::LevelGridPart<Grid> GridPart;
+    typedef Dune::Fem::LagrangeDiscreteFunctionSpace<Dune::Fem::FunctionSpace<double, double, 2, 2>, GridPart, 2>
+      Space;
+    Dune::GridPtr<Grid> grid(inst.dir / "grid.dgf");
+    grid->globalRefine(1);
+    GridPart gridPart(*grid);
+    Space space(gridPart);
+    Dune::Fem::AdaptiveDiscreteFunction<Space> wind("wind", space);
+    Dune::Fem::SerialOutputMap<Dune::Fem::AdaptiveDiscreteFunction<Space>>(wind, grid->localIdSet())
+      .read(inst.dir / "out", "windfield");
+
+    const Field f = readPiece(inst.piece());
+    ASSERT_EQ(f.values.size(), 36u);
+    std::size_t e = 0;
+    double largest = 0;
+    for (const auto& element : space)
+    {
+      EXPECT_EQ(f.ids[e], grid->localIdSet().id(element));
+      const auto local = wind.localFunction(element);
+      for (int i = 0; i < 18; ++i)
+      {
+        EXPECT_EQ(local[i], f.values[e][i]);
+        largest = std::max(largest, std::abs(local[i]));
+      }
+      ++e;
+    }
+    EXPECT_GT(largest, 0.1);
+  }
+
+} // namespace
