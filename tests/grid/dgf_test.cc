@@ -1,6 +1,7 @@
 // Reading the macro grid from DGF files: accepted files and every rejection.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include <dune/grid/spgrid.hh>
@@ -60,6 +61,17 @@ namespace
                   0, 0, 1, 1, 2, 2, false, false,
                   "Tranformation '1 0, 0 1 + 1 1' does not map boundaries on boundaries.\n" } ),
     []( const ::testing::TestParamInfo< AcceptCase > &info ) { return std::string( info.param.name ); } );
+
+  TEST( DGF, FactoryReadsFromAStream )
+  {
+    std::istringstream in( "DGF\nInterval\n0 0\n3 1\n6 2\n#\n" );
+    Dune::DGFGridFactory< Grid > factory( in );
+    Dune::GridPtr< Grid > gridPtr;
+    gridPtr.initialize( factory );
+    EXPECT_EQ( gridPtr->size( 0 ), 12 );
+    EXPECT_DOUBLE_EQ( gridPtr->levelData( 0 ).hx, 0.5 );
+    EXPECT_EQ( factory.grid(), nullptr );   // handed over once
+  }
 
   struct RejectCase
   {

@@ -254,6 +254,12 @@ namespace
     } );
     Dune::Fem::L2Projection< Polynomial< VectorFS >, DGVectorFunction > projection;
     projection( f, u );
+    // the same projection through the element-wise view of f
+    DGVectorFunction viaAdapter( "viaAdapter", space );
+    Dune::Fem::GridFunctionAdapter< Polynomial< VectorFS >, GridPart > adapter( "f", f, gridPart, 2 );
+    projection( adapter, viaAdapter );
+    for( std::size_t i = 0; i < u.size(); ++i )
+      ASSERT_NEAR( viaAdapter.dof( i ), u.dof( i ), 1e-14 );
     Dune::Fem::LocalMassMatrix< DGVectorSpace > mass( space );
     for( const auto &element : elements( gridPart ) )
     {

@@ -89,7 +89,12 @@ namespace Dune
       std::ifstream file( filename );
       if( !file )
         DUNE_THROW( DGFException, "Unable to open file: " << filename << "." );
+      return readDGF( file );
+    }
 
+
+    MacroData readDGF ( std::istream &file )
+    {
       { IntervalPrecheck precheck( file ); }
 
       dgf::IntervalBlock intervalBlock( file );

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bitset>
+#include <istream>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ namespace Dune
      *          reported on stderr and ignored.
      */
     MacroData readDGF ( const std::string &filename );
+    //! the same for DGF text on a stream (which is read from its start)
+    MacroData readDGF ( std::istream &input );
 
   } // namespace SPGridImpl
 
@@ -52,9 +55,17 @@ namespace Dune
     typedef SPGrid< ct, 2 > Grid;
     static const int dimension = 2;
 
-    explicit DGFGridFactory ( const std::string &filename )
+    explicit DGFGridFactory ( const std::string &filename ) { build( SPGridImpl::readDGF( filename ) ); }
+    explicit DGFGridFactory ( std::istream &input ) { build( SPGridImpl::readDGF( input ) ); }
+    template< class Communicator >
+    DGFGridFactory ( const std::string &filename, const Communicator & ) : DGFGridFactory( filename ) {}
+
+    //! the grid; the caller takes ownership (the factory keeps none)
+    Grid *grid () { return grid_.release(); }
+
+  private:
+    void build ( const SPGridImpl::MacroData &macro )
     {
-      const SPGridImpl::MacroData macro = SPGridImpl::readDGF( filename );
       FieldVector< ct, 2 > lower, upper;
       for( int k = 0; k < 2; ++k )
       {
@@ -63,13 +74,7 @@ namespace Dune
       }
       grid_.reset( new Grid( lower, upper, macro.cells, macro.periodic ) );
     }
-    template< class Communicator >
-    DGFGridFactory ( const std::string &filename, const Communicator & ) : DGFGridFactory( filename ) {}
 
-    //! the grid; the caller takes ownership (the factory keeps none)
-    Grid *grid () { return grid_.release(); }
-
-  private:
     std::unique_ptr< Grid > grid_;
   };
 
