@@ -123,6 +123,8 @@ namespace Dune
       // Unbound while it is the render target: sampling it now would be a feedback loop.
       glBindTexture(GL_TEXTURE_2D, previousTexture);
 
+      // Saved while the caller's framebuffer is bound: the attributes include its draw buffer.
+      glPushAttrib(GL_ALL_ATTRIB_BITS);
       GLuint framebuffer = 0;
       glGenFramebuffers(1, &framebuffer);
       glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -131,13 +133,13 @@ namespace Dune
       if (framebuffer == 0 || status != GL_FRAMEBUFFER_COMPLETE)
       {
         glBindFramebuffer(GL_FRAMEBUFFER, previousFramebuffer);
+        glPopAttrib();
         glDeleteFramebuffers(1, &framebuffer);
         detail::drainErrors();
         DUNE_THROW(Dune::InvalidStateException, "Unable to render into a texture of " << size[0] << " x " << size[1]
                                                   << " pixels (framebuffer status 0x" << std::hex << status << ").");
       }
 
-      glPushAttrib(GL_ALL_ATTRIB_BITS);
       glViewport(0, 0, size[0], size[1]);
       // Source-over in colour and alpha: overlapping drawings never erase each other. The colour this leaves
       // is premultiplied by alpha; it is divided out below, so the texture holds straight alpha.
@@ -162,8 +164,8 @@ namespace Dune
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
-        glPopAttrib();
         glBindFramebuffer(GL_FRAMEBUFFER, previousFramebuffer);
+        glPopAttrib();
         glDeleteFramebuffers(1, &framebuffer);
       };
       std::vector<unsigned char> pixels(std::size_t(size[0]) * size[1] * 4);
