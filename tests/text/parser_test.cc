@@ -64,6 +64,7 @@ namespace
     std::string markup;
     std::string print;
   };
+  void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 
   class TextParserPrint : public TextParserTest, public ::testing::WithParamInterface<PrintCase>
   {};
@@ -228,6 +229,7 @@ namespace
     std::string message;
     std::string file = "dune/orvo/text/parser.cc";
   };
+  void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
   class TextParserError : public TextParserTest, public ::testing::WithParamInterface<ErrorCase>
   {};

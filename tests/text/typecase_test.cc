@@ -34,6 +34,7 @@ namespace
     std::string path;
     std::vector<std::string> directories;
   };
+  void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
   class TypeCasePath : public ::testing::TestWithParam<PathCase>
   {};
