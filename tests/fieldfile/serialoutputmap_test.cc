@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -162,6 +163,21 @@ namespace
       EXPECT_EQ( wind.substr( offset + 16 + 8 * l, 8 ), le( q2.dof( 2 * node + l % 2 ) ) ) << "local DoF " << l;
     }
     EXPECT_EQ( listDirectory( dir.path() ), (std::set< std::string >{ "snap", "snap_0", "wind", "wind_0" }) );
+  }
+
+  TEST_F( FieldFile, RelativePrefixIsBelowTheWorkingDirectory )
+  {
+    char previous[ 4096 ];
+    ASSERT_NE( getcwd( previous, sizeof( previous ) ), nullptr );
+    OrvoTest::makeDirectories( dir / "out" );
+    ASSERT_EQ( chdir( dir.path().c_str() ), 0 );
+    const std::string message = messageOf( [ & ] {
+      Dune::Fem::SerialOutputMap< DGFunction >( dg, grid.localIdSet() ).write( "out", "snap" );
+    } );
+    ASSERT_EQ( chdir( previous ), 0 );
+    EXPECT_EQ( message, "no exception" );
+    EXPECT_EQ( OrvoTest::readFile( dir / "out/snap" ), "snap_0\n" );
+    EXPECT_EQ( OrvoTest::readFile( dir / "out/snap_0" ).size(), 644u );
   }
 
   TEST_F( FieldFile, RoundTripRestoresEveryDoF )
