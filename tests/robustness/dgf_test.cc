@@ -56,7 +56,10 @@ namespace
       // corners of opposite huge values: the width overflows to infinity
       DGFCase{ "overflowingWidth", "DGF\nInterval\n-1e308 0\n1e308 1\n2 1\n#\n", "have no finite positive width." },
       DGFCase{ "overflowingHeight", "DGF\nInterval\n0 1e308\n1 -1e308\n1 1\n#\n", "have no finite positive width." },
-      DGFCase{ "hugeButFinite", "DGF\nInterval\n0 -1e307\n1e300 1e307\n2 2\n#\n", nullptr },
+      // each width is positive but their product underflows to 0
+      DGFCase{ "underflowingArea", "DGF\nINTERVAL\n0 0\n1 15e-324\n1000 1\n#\n", "have no finite positive area." },
+      DGFCase{ "overflowingArea", "DGF\nInterval\n0 0\n1e200 1e200\n1 1\n#\n", "have no finite positive area." },
+      DGFCase{ "hugeButFinite", "DGF\nInterval\n0 -1e7\n1e300 1e7\n2 2\n#\n", nullptr },
       DGFCase{ "tinyButPositive", "DGF\nInterval\n0 0\n1e-300 1\n1000 1\n#\n", nullptr }),
     [](const ::testing::TestParamInfo<DGFCase>& info) { return std::string(info.param.name); });
 

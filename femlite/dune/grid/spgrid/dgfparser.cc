@@ -113,6 +113,11 @@ namespace Dune
         macro.upper[ k ] = std::max( interval.p[ 0 ][ k ], interval.p[ 1 ][ k ] );
         macro.cells[ k ] = interval.n[ k ];
       }
+      // cells whose area underflows to 0 are as unusable as cells of no width
+      const double volume = (macro.upper[ 0 ] - macro.lower[ 0 ]) / macro.cells[ 0 ]
+                            * ((macro.upper[ 1 ] - macro.lower[ 1 ]) / macro.cells[ 1 ]);
+      if( !(volume > 0.0) || !std::isfinite( volume ) )
+        DUNE_THROW( DGFException, "Interval block: the cells have no finite positive area." );
       if( (long long)macro.cells[ 0 ] * (long long)macro.cells[ 1 ] > INT_MAX )
         DUNE_THROW( DGFException, "Interval block: " << macro.cells[ 0 ] << " x " << macro.cells[ 1 ]
                     << " cells are too many." );
