@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <dune/grid/io/file/dgfparser/dgfexception.hh>
 
 #include <dune/fem/io/file/iointerface.hh>
@@ -588,6 +590,18 @@ namespace
     EXPECT_TRUE( Dune::createDirectory( dir_ / "a/b" ) );  // already there
     EXPECT_FALSE( Dune::createDirectory( dir_ / "plain/sub" ) );
     EXPECT_FALSE( Dune::createDirectory( dir_ / "plain" ) );
+
+    // every created component gets 0755 less the umask, not more, whatever the umask
+    const mode_t previous = ::umask( 0 );
+    const bool created = Dune::createDirectory( dir_ / "m/n" );
+    ::umask( previous );
+    ASSERT_TRUE( created );
+    for( const char *name : { "m", "m/n" } )
+    {
+      struct stat info;
+      ASSERT_EQ( ::stat( (dir_ / name).c_str(), &info ), 0 );
+      EXPECT_EQ( info.st_mode & 07777, mode_t( 0755 ) ) << name;
+    }
   }
 
   TEST_F ( ParameterTest, DefaultGridKey )

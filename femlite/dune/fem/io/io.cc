@@ -1,6 +1,5 @@
 #include <dune/fem/io/io.hh>
 
-#include <filesystem>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -26,8 +25,15 @@ namespace Dune
   {
     if( path.empty() )
       return false;
-    std::error_code ec;
-    std::filesystem::create_directories( path, ec );
+    // each missing component, parents first, with mode 0755 less the umask
+    for( std::size_t end = path.find( '/', 1 ); ; end = path.find( '/', end + 1 ) )
+    {
+      const std::string prefix = path.substr( 0, end );
+      if( !directoryExists( prefix ) )
+        ::mkdir( prefix.c_str(), 0755 );
+      if( end == std::string::npos )
+        break;
+    }
     return directoryExists( path );
   }
 
