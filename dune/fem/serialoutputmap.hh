@@ -13,12 +13,12 @@
 //! Dune::Fem::SerialOutputMap< DiscreteFunction >( u, grid.localIdSet() ).read( "out", "snap" );
 //! \endcode
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -132,9 +132,12 @@ namespace Dune
         DiscreteFunction &df = *writable_;
         df.clear();
 
-        std::map< IdType, std::vector< double > > records;
+        // one (initially empty) list of values per element of the grid part, found by id
+        Records records;
         for( const auto &element : elements( df.space().gridPart() ) )
-          records.emplace( IdType( idSet_->id( element ) ), std::vector< double >() );
+          records.slots.emplace_back( IdType( idSet_->id( element ) ), records.slots.size() );
+        std::sort( records.slots.begin(), records.slots.end() );
+        records.values.resize( records.slots.size() );
 
         const std::string masterPath = myPrefix + filename;
         std::ifstream master( masterPath );
@@ -158,9 +161,10 @@ namespace Dune
             break;
         }
 
+        std::size_t position = 0;
         for( const auto &element : elements( df.space().gridPart() ) )
         {
-          const std::vector< double > &values = records[ IdType( idSet_->id( element ) ) ];
+          const std::vector< double > &values = records.values[ position++ ];
           auto lf = df.localFunction( element );
           if( values.size() != std::size_t( lf.numDofs() ) )
             DUNE_THROW( IOError, "Number of DoFs does read back does not coincide with number of DoFs required." );
@@ -170,6 +174,18 @@ namespace Dune
       }
 
     private:
+      struct Records
+      {
+        std::vector< std::pair< IdType, std::size_t > > slots;   // (id, element position), sorted by id
+        std::vector< std::vector< double > > values;              // by element position
+
+        std::vector< double > *find ( IdType id )
+        {
+          auto pos = std::lower_bound( slots.begin(), slots.end(), std::make_pair( id, std::size_t( 0 ) ) );
+          return (pos != slots.end() && pos->first == id) ? &values[ pos->second ] : nullptr;
+        }
+      };
+
       static std::string temporaryName ( const std::string &path ) { return path + ".tmp"; }
 
       void writePiece ( const std::string &piecePath, bool verbose ) const
@@ -221,7 +237,7 @@ namespace Dune
         }
       }
 
-      static void readPiece ( const std::string &piecePath, std::map< IdType, std::vector< double > > &records, bool verbose )
+      static void readPiece ( const std::string &piecePath, Records &records, bool verbose )
       {
         {
           std::ifstream test( piecePath );
@@ -235,6 +251,7 @@ namespace Dune
         if( verbose )
           std::cerr << "opening binary file '" << piecePath << "' for reading...\n";
 
+        std::vector< double > skipped;
         const int count = in.readInt();
         checkComplete( in );
         for( int i = 0; i < count; ++i )
@@ -244,12 +261,12 @@ namespace Dune
           checkComplete( in );
           if( dofCount > in.remaining() / sizeof( double ) )
             DUNE_THROW( StreamError, "Unable to read from stream." );
-          std::vector< double > values( dofCount );
-          in.readDoubles( values.data(), values.size() );
+          // a later record for the same element replaces the earlier one; unknown ids are skipped
+          std::vector< double > *values = records.find( id );
+          std::vector< double > &target = values ? *values : skipped;
+          target.resize( dofCount );
+          in.readDoubles( target.data(), target.size() );
           checkComplete( in );
-          auto pos = records.find( id );
-          if( pos != records.end() )
-            pos->second = std::move( values );
         }
       }
 
