@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include <dune/common/fmatrix.hh>
@@ -111,10 +112,17 @@ namespace Dune
 
     AdvDiffDModel2(const ModelType& m, const NumFluxType& flux)
       : model(&m), numericalFlux(&flux), penalty(Parameter::getValue<double>("dgdiffusionflux.penalty", 1.5))
-    {}
+    {
+      const double r = m.problem.radius;
+      farSquared_ = (r >= 0.0) ? 1.0000001 * r * r + 1e-300 : -1.0;
+    }
 
     void setEntity(double volume) { insideVolume = volume; }
-    void setNeighbor(double volume) { outsideVolume = volume; }
+    void setNeighbor(double volume)
+    {
+      outsideVolume = volume;
+      penaltyScale_ = penalty * model->diffusionCoefficient / (0.5 * (insideVolume + outsideVolume));
+    }
 
     template<class Args>
     void volumeFlux(const VolumePoint&, const Args& args, JacobianRangeType& f) const
@@ -135,8 +143,18 @@ namespace Dune
       const auto& problem = model->problem;
       const double dx = p.x[0] - problem.ventPosition[0];
       const double dy = p.x[1] - problem.ventPosition[1];
-      if(problem.radius >= std::sqrt(dx * dx + dy * dy))
-        s[0] = problem.concentration * std::exp(-12.5 * p.time * p.time) * (1.0 - std::exp(-100.0 * p.time));
+      const double d2 = dx * dx + dy * dy;
+      // points clearly outside the disc skip the square root; the test itself is R >= dist
+      if(d2 <= farSquared_ && problem.radius >= std::sqrt(d2))
+      {
+        // the pulse depends on the time alone: evaluate it once per time
+        if(p.time != pulseTime_)
+        {
+          pulseTime_ = p.time;
+          pulse_ = problem.concentration * std::exp(-12.5 * p.time * p.time) * (1.0 - std::exp(-100.0 * p.time));
+        }
+        s[0] = pulse_;
+      }
       return 0.0;
     }
 
@@ -166,7 +184,8 @@ namespace Dune
       const auto& sOut = std::get<2>(out);
       const double eps = model->diffusionCoefficient;
       const double upwind = (vn > 0.0) ? uIn : uOut;
-      const double K = penalty * eps * (p.length * p.length) / (0.5 * (insideVolume + outsideVolume));
+      // K = P eps |n|^2 / (0.5 (|E| + |N|))
+      const double K = penaltyScale_ * (p.length * p.length);
       const double sigmaN = (sIn[0] + sOut[0]) * p.normal[0] + (sIn[1] + sOut[1]) * p.normal[1];
       gIn[0] = upwind * vn + 0.5 * eps * sigmaN + K * (uIn - uOut);
       gOut = gIn;
@@ -186,6 +205,12 @@ namespace Dune
     const NumFluxType* numericalFlux;
     double penalty;
     double diffusionSpeedFactor = 4.0;
+
+  private:
+    double farSquared_ = 0.0;
+    double penaltyScale_ = 0.0;
+    mutable double pulseTime_ = std::numeric_limits<double>::quiet_NaN();
+    mutable double pulse_ = 0.0;
   };
 
 } // namespace Dune

@@ -42,7 +42,8 @@ namespace Dune
       //! redEps is not used: the stop test is relative to the right-hand side, with absLimit
       CGInverseOperator(const OperatorType& op, double redEps, double absLimit,
                         unsigned int maxIter = std::numeric_limits<unsigned int>::max())
-      : op_(op), epsilon_(absLimit), maxIter_(maxIter)
+      : op_(op), matrix_(dynamic_cast<const AssembledMatrixOperator<DiscreteFunction>*>(&op)),
+        epsilon_(absLimit), maxIter_(maxIter)
       {
         (void)redEps;
         verbose_ = Parameter::getValue<bool>("fem.solver.verbose", false);
@@ -73,12 +74,53 @@ namespace Dune
       bool hasPreconditioner() const { return bool(preconditioner_); }
 
     private:
+      // four partial sums: the products are summed in another order than one by one, within rounding
       static double dot(const double* a, const double* b, std::size_t n)
       {
-        double s = 0.0;
-        for (std::size_t i = 0; i < n; ++i)
-          s += a[i] * b[i];
-        return s;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+          s0 += a[i] * b[i];
+          s1 += a[i + 1] * b[i + 1];
+          s2 += a[i + 2] * b[i + 2];
+          s3 += a[i + 3] * b[i + 3];
+        }
+        for (; i < n; ++i)
+          s0 += a[i] * b[i];
+        return (s0 + s1) + (s2 + s3);
+      }
+
+      // h = op(p), returning p . h
+      double applyDot(const DiscreteFunctionType& p, DiscreteFunctionType& h) const
+      {
+        if (matrix_)
+          return matrix_->applyDot(p, h);
+        op_(p, h);
+        return dot(p.leakPointer(), h.leakPointer(), p.size());
+      }
+
+      // x += alpha p; r += alpha h; returns r . r
+      static double update(double alpha, const double* p, const double* h, double* x, double* r, std::size_t n)
+      {
+        double s0 = 0.0, s1 = 0.0;
+        std::size_t i = 0;
+        for (; i + 2 <= n; i += 2)
+        {
+          x[i] += alpha * p[i];
+          x[i + 1] += alpha * p[i + 1];
+          r[i] += alpha * h[i];
+          r[i + 1] += alpha * h[i + 1];
+          s0 += r[i] * r[i];
+          s1 += r[i + 1] * r[i + 1];
+        }
+        for (; i < n; ++i)
+        {
+          x[i] += alpha * p[i];
+          r[i] += alpha * h[i];
+          s0 += r[i] * r[i];
+        }
+        return s0 + s1;
       }
 
       void prepare(const DiscreteFunctionType& x) const
@@ -141,15 +183,9 @@ namespace Dune
             for (std::size_t i = 0; i < n; ++i)
               p[i] = beta * p[i] - r[i];
           }
-          op_(*p_, *h_);
-          const double alpha = stepLength(rho, dot(p, h, n), k);
-          for (std::size_t i = 0; i < n; ++i)
-          {
-            x[i] += alpha * p[i];
-            r[i] += alpha * h[i];
-          }
+          const double alpha = stepLength(rho, applyDot(*p_, *h_), k);
           rhoPrev = rho;
-          rho = dot(r, r, n);
+          rho = update(alpha, p, h, x, r, n);
           trace(k, rho);
           ++k;
           checkResidual(rho, k);
@@ -191,8 +227,7 @@ namespace Dune
             for (std::size_t i = 0; i < n; ++i)
               q[i] = beta * q[i] + s[i];
           }
-          op_(*p_, *h_);
-          const double alpha = stepLength(rho, dot(q, h, n), k);
+          const double alpha = stepLength(rho, applyDot(*p_, *h_), k);
           for (std::size_t i = 0; i < n; ++i)
           {
             x[i] += alpha * q[i];
@@ -209,6 +244,7 @@ namespace Dune
       }
 
       const OperatorType& op_;
+      const AssembledMatrixOperator<DiscreteFunction>* matrix_;  // the fused product when op is a matrix
       double epsilon_;
       unsigned int maxIter_;
       bool verbose_ = false;

@@ -7,6 +7,7 @@
 //! The operator type needs size(), setTime(double), operator()(const double* u, double* f) const and
 //! timeStepEstimate() const. All work vectors are allocated once, by the constructor.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -68,7 +69,7 @@ namespace DuneODE
   public:
     ImplicitMidpoint(Op& op, Dune::Fem::TimeProviderBase& tp, const ImplicitSettings& settings)
       : op_(op), tp_(tp), s_(settings), n_(op.size()), cfl_(settings.cflStart),
-        uOld_(n_), U_(n_), fU_(n_), F_(n_), y_(n_), r_(n_), w_(n_), shifted_(n_), fShifted_(n_),
+        U_(n_), fU_(n_), F_(n_), y_(n_), shifted_(n_), fShifted_(n_),
         V_(std::size_t(s_.gmresCycles + 1) * n_), H_(std::size_t(s_.gmresCycles + 1) * s_.gmresCycles),
         cs_(s_.gmresCycles), sn_(s_.gmresCycles), g_(s_.gmresCycles + 1), z_(s_.gmresCycles)
     {
@@ -102,9 +103,7 @@ namespace DuneODE
       lambda_ = lambda;
       const std::size_t n = n_;
 
-      for(std::size_t i = 0; i < n; ++i)
-        uOld_[i] = u[i];
-
+      // u itself stays untouched until the step has succeeded
       // predictor: explicit Euler to the stage
       op_.setTime(tau_);
       apply(u, fU_.data());
@@ -119,7 +118,7 @@ namespace DuneODE
         op_.setTime(tau_);
         apply(U_.data(), fU_.data());
         for(std::size_t i = 0; i < n; ++i)
-          F_[i] = U_[i] - lambda * fU_[i] - uOld_[i];
+          F_[i] = U_[i] - lambda * fU_[i] - u[i];
         normU_ = std::sqrt(Impl::dot(U_.data(), U_.data(), n));
 
         int its = 0;
@@ -192,22 +191,30 @@ namespace DuneODE
       for(std::size_t i = 0; i < n; ++i)
         y[i] = 0.0;
       iterations = 0;
+      bool first = true;
 
       while(true)
       {
-        // r = b - A y
-        jacobianProduct(y, w_.data());
-        for(std::size_t i = 0; i < n; ++i)
-          r_[i] = b[i] - w_[i];
-        const double beta = std::sqrt(Impl::dot(r_.data(), r_.data(), n));
+        // r = b - A y, kept in the first basis vector; A 0 = 0 exactly, so the first cycle needs no product
+        double* v0 = basis(0);
+        if(first)
+          std::copy(b, b + n, v0);
+        else
+        {
+          jacobianProduct(y, v0);
+          for(std::size_t i = 0; i < n; ++i)
+            v0[i] = b[i] - v0[i];
+        }
+        first = false;
+        const double beta = std::sqrt(Impl::dot(v0, v0, n));
         if(beta < tol)
           return iterations < s_.linearIterations;
         if(iterations >= s_.linearIterations)
           return false;
 
-        double* v0 = basis(0);
+        const double inverseBeta = 1.0 / beta;
         for(std::size_t i = 0; i < n; ++i)
-          v0[i] = r_[i] / beta;
+          v0[i] *= inverseBeta;
         for(int k = 0; k <= m; ++k)
           g_[k] = 0.0;
         g_[0] = beta;
@@ -353,7 +360,7 @@ namespace DuneODE
     int lastLinear_ = 0;
     SolverCounters counters_;
 
-    std::vector<double> uOld_, U_, fU_, F_, y_, r_, w_, shifted_, fShifted_;
+    std::vector<double> U_, fU_, F_, y_, shifted_, fShifted_;
     std::vector<double> V_, H_, cs_, sn_, g_, z_;
   };
 
