@@ -1,6 +1,7 @@
 // Topology, order, ids and geometry of the structured grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -197,6 +198,12 @@ namespace
     EXPECT_THROW( Grid( Point{ 0.0, 0.0 }, Point{ 1.0, 1.0 }, { 0, 4 } ), Dune::GridError );
     EXPECT_THROW( Grid( Point{ 0.0, 0.0 }, Point{ 1.0, 1.0 }, { 4, -1 } ), Dune::GridError );
     EXPECT_THROW( Grid( Point{ 0.0, 0.0 }, Point{ 1.0, 1.0 }, { 70000, 70000 } ), Dune::GridError );
+
+    EXPECT_THROW( Grid( Point{ 0.0, 0.0 }, Point{ 1e-200, 1e-200 }, { 4, 4 } ), Dune::GridError );   // area underflows
+    Grid tiny( Point{ 0.0, 0.0 }, Point{ 1e-151, 1e-151 }, { 4, 4 } );   // area 6e-304
+    tiny.globalRefine( 7 );
+    EXPECT_THROW( tiny.globalRefine( 1 ), Dune::GridError );          // would give a subnormal area
+    EXPECT_EQ( tiny.maxLevel(), 7 );
 
     Grid grid( Point{ 0.0, 0.0 }, Point{ 1.0, 1.0 }, { 4, 4 } );
     EXPECT_THROW( grid.globalRefine( 14 ), Dune::GridError );   // 2^16 x 2^16 cells

@@ -8,9 +8,12 @@
 //! i + nx*j. Everything an element, a face or an index needs is computed from (level, i, j); no
 //! element object lives on the heap.
 
+#include <algorithm>
+#include <array>
 #include <bitset>
 #include <cassert>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <deque>
 #include <iterator>
@@ -415,6 +418,9 @@ namespace Dune
       l.hx = (upper_[ 0 ] - lower_[ 0 ]) / ct( l.nx );
       l.hy = (upper_[ 1 ] - lower_[ 1 ]) / ct( l.ny );
       l.volume = l.hx * l.hy;
+      // the inverse volume must be finite too: no subnormal areas
+      if( !std::isnormal( l.volume ) || !(l.volume > 0) )
+        DUNE_THROW( GridError, "SPGrid cells of " << l.hx << " x " << l.hy << " have no usable area." );
       l.origin = lower_;
       l.periodic = periodic;
       levels_.push_back( l );
@@ -439,6 +445,11 @@ namespace Dune
           || ((long long)finest.nx << steps) * ((long long)finest.ny << steps) > INT_MAX )
         DUNE_THROW( GridError, "SPGrid cannot refine " << finest.nx << " x " << finest.ny << " cells "
                     << refCount << " times: the cell count overflows." );
+      const ct finestVolume = (upper_[ 0 ] - lower_[ 0 ]) / ct( (long long)finest.nx << steps )
+                              * ((upper_[ 1 ] - lower_[ 1 ]) / ct( (long long)finest.ny << steps ));
+      if( !std::isnormal( finestVolume ) )
+        DUNE_THROW( GridError, "SPGrid cannot refine " << finest.nx << " x " << finest.ny << " cells "
+                    << refCount << " times: the cell area underflows." );
       for( int r = 0; r < refCount; ++r )
       {
         LevelData l = levels_.back();
