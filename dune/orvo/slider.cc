@@ -120,10 +120,12 @@ namespace Dune
         return;
       }
       const double s = step();
-      const double n = double(range_.second - range_.first);
-      // the nearest step, a half going up
-      const double index = std::min(std::floor(((p - m) + 0.5 * s) / s), n);
-      position_ = clamp(range_.first + static_cast<unsigned long>(index));
+      const unsigned long n = range_.second - range_.first;
+      // the nearest step, a half going up; capped at n before the conversion, since the single
+      // precision step can put it beyond n and double(n) can exceed every unsigned long
+      const double index = std::floor(((p - m) + 0.5 * s) / s);
+      const unsigned long k = index < double(n) ? std::min(static_cast<unsigned long>(index), n) : n;
+      position_ = clamp(range_.first + k);
     }
 
     template <Orientation orientation>

@@ -56,6 +56,20 @@ namespace
   TEST(Slider, PointerSelectsTheNearestPositionInTheActiveRange) { checkFollow<horizontal>(); }
   TEST(Slider, VerticalPointerSelectsAlongY) { checkFollow<vertical>(); }
 
+  TEST(Slider, HugeRangeStaysInsideNearItsUpperEnd)
+  {
+    // margin 0.05: the single precision step is shorter than exact, so the nearest step can lie beyond N
+    const unsigned long top = std::numeric_limits<unsigned long>::max();
+    const Range ranges[] = {{0, top}, {1, top}, {0, top / 2}};
+    for (const Range& r : ranges)
+    {
+      SCOPED_TRACE(testing::Message() << r.first << ".." << r.second);
+      SliderWidget<horizontal> slider(r, P{0.05, 0.2}, 0.5f);
+      slider.followMouse(P{0.95 - 1e-9, 0.5});
+      EXPECT_EQ(slider.position(), r.second);
+    }
+  }
+
   TEST(Slider, NanPointerSelectsTheLowerEnd)
   {
     SliderWidget<horizontal> slider(Range(0, 10), margin, 0.5f);
