@@ -107,6 +107,8 @@ namespace Dune
       if (size[0] > maxSize || size[1] > maxSize)
         DUNE_THROW(Dune::InvalidStateException, "Texture size " << size[0] << " x " << size[1]
                                                                 << " exceeds the OpenGL limit of " << maxSize << ".");
+      // Allocated before any GL state is changed: a failure here leaves nothing to restore.
+      std::vector<unsigned char> pixels(std::size_t(size[0]) * size[1] * 4);
       if (name == 0)
         glGenTextures(1, &name);
 
@@ -168,7 +170,6 @@ namespace Dune
         glPopAttrib();
         glDeleteFramebuffers(1, &framebuffer);
       };
-      std::vector<unsigned char> pixels(std::size_t(size[0]) * size[1] * 4);
       glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
       GLint previousPackBuffer = 0, previousUnpackBuffer = 0;
       glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPackBuffer);

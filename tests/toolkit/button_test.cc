@@ -11,6 +11,7 @@
 #include <dune/fem/io/parameter.hh>
 
 #include <dune/orvo/button.hh>
+#include <dune/orvo/panerow.hh>
 
 #include "support/gl/glcontext.hh"
 
@@ -129,6 +130,41 @@ namespace
     EXPECT_EQ(button, nullptr);
   }
 
+  struct GrabCase
+  {
+    const char* name;
+    double pressX, releaseX; // the button fills the left pane of two, the right pane is empty
+    int actions;
+  };
+
+  const GrabCase grabCases[] = {
+    {"PressAndReleaseOnTheButton", 0.25, 0.4, 1},
+    {"ReleaseOverTheEmptyPane", 0.25, 0.9, 1},
+    {"ReleaseOutsideTheRow", 0.25, 1.5, 1},
+    {"PressOverTheEmptyPane", 0.9, 0.25, 0},
+  };
+
+  class ButtonInGrabbingContainer : public ButtonTest, public testing::WithParamInterface<GrabCase>
+  {
+  };
+
+  TEST_P(ButtonInGrabbingContainer, ActionFollowsThePressNotTheRelease)
+  {
+    const GrabCase& c = GetParam();
+    Counter action;
+    ButtonWidget button(blueLabel(), &action);
+    Dune::Orvo::PaneRowWidget<Dune::Orvo::horizontal> row(std::vector<int>{1, 1}, {false, false}, 0.0);
+    row.setChild(0, &button);
+    row.mouseButtonDown(Position{c.pressX, 0.5}, 1);
+    row.mouseMove(Position{c.releaseX, 0.5}, Position{c.releaseX - c.pressX, 0.0}, 2);
+    row.mouseButtonUp(Position{c.releaseX, 0.5}, 3);
+    EXPECT_EQ(action.calls, c.actions);
+    EXPECT_FALSE(button.isPressed());
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Grab, ButtonInGrabbingContainer, testing::ValuesIn(grabCases),
+                           [](const testing::TestParamInfo<GrabCase>& info) { return info.param.name; });
+
   TEST_F(ButtonTest, DestructorDeletesTheLabelOnly)
   {
     Counter action;
@@ -180,6 +216,7 @@ namespace
     GLint depth = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
 
   TEST_F(ButtonTest, DefaultsAreWhiteFillAndBlackOutline)

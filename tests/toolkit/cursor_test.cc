@@ -54,6 +54,7 @@ namespace
      {0xf0, 0, 0}, false},
     {"LastLineWithoutLineFeedIsLost", "x\nX", 8, 1, 0, 0, {0x80}, {0x80}, true},
     {"BlankColumnsAreTransparent", "x      x\n", 8, 1, 0, 0, {0x81}, {0x81}, true},
+    {"CutAtTheLastBlankBeforeTheHash", "X x x#tip\n", 8, 1, 0, 0, {0xa0}, {0xa0}, false},
   };
 
   class CursorPicture : public CursorTest, public testing::WithParamInterface<PictureCase>
@@ -100,6 +101,8 @@ namespace
     {"HashWithoutBlank", "xx.x#comment\n", "Invalid character (#)."},
     {"ByteTwoHundred", "x\xc8\n", "Invalid character (\xc8)."},
     {"Letter", ".o\n", "Invalid character (o)."},
+    {"NulByte", std::string("x\0x\n", 4), "Invalid control character (0)."},
+    {"Delete", "x\x7f\n", "Invalid character (\x7f)."},
     {"FirstFaultInReadingOrder", "x:o\n\t\n", "Invalid character (o)."},
   };
 

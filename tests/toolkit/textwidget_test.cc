@@ -155,6 +155,7 @@ namespace
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_EQ(colour[0], 1.0f);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
 
   TEST_F(TextWidgetTest, RefusesNonPositivePixelWidthAndBadColours)
