@@ -38,6 +38,9 @@ namespace Dune
     {
       if (nx == 0 || ny == 0)
         DUNE_THROW(RangeError, "A grid widget needs at least one column and one row, not " << nx << " x " << ny << ".");
+      // a product that wraps around would leave fewer cells than the grid addresses
+      if (ny > std::numeric_limits<unsigned long>::max() / nx)
+        DUNE_THROW(RangeError, "A grid widget of " << nx << " x " << ny << " cells has too many cells.");
       pitch_ = {(1.0 - gap[0]) / double(nx), (1.0 - gap[1]) / double(ny)};
       cells_.assign(nx * ny, nullptr);
     }

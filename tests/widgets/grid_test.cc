@@ -116,6 +116,7 @@ namespace
   {
     EXPECT_THROW(GridWidget(0, 2, grey, P{0.0, 0.0}), Dune::RangeError);
     EXPECT_THROW(GridWidget(2, 0, grey, P{0.0, 0.0}), Dune::RangeError);
+    EXPECT_THROW(GridWidget(1ul << 32, 1ul << 32, grey, P{0.0, 0.0}), Dune::RangeError); // 2^64 cells wrap to 0
     GridWidget grid(2, 3, grey, P{0.0, 0.0});
     Recorder r;
     EXPECT_THROW(grid.setChild(2, 0, &r), Dune::RangeError);
