@@ -26,6 +26,7 @@
 #include <dune/orvo/driftlabel.hh>
 
 #include "support/gl/glcontext.hh"
+#include "support/process.hh"
 
 namespace
 {
@@ -627,6 +628,26 @@ namespace
     click(*widget, after, after);
     EXPECT_EQ(tally.triggers, 2);
     widget->deleteEvents();
+  }
+
+  TEST_F(RichTextClicks, TextFromAFileOpenedAsNamed)
+  {
+    OrvoTest::TempDir dir("richtext");
+    const std::string file = dir / "label.txt";
+    OrvoTest::writeFile(file, "\\button{f}{From the file}");
+    DriftLabelWidget widget(1.0f, Vector{areaWidth, areaHeight}, file);
+    ASSERT_EQ(widget.activeBoxes().size(), 1u);
+    EXPECT_EQ(widget.activeBoxes().front().eventName, "f");
+
+    // a file that cannot be opened is an empty text, silently
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    widget.setText(dir / "missing.txt");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_NE(widget.parBox(), nullptr);
+    EXPECT_TRUE(widget.parBox()->children.empty());
+    EXPECT_TRUE(widget.activeBoxes().empty());
   }
 
   TEST_F(RichTextClicks, TriggerMayDeleteTheWidget)
