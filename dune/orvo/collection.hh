@@ -36,6 +36,9 @@ namespace Dune
       typedef Entries::const_iterator const_iterator;
 
       CollectionWidget();
+      // not copyable: the grab is an iterator into the own list, which a copy would leave in the original's
+      CollectionWidget(const CollectionWidget&) = delete;
+      CollectionWidget& operator=(const CollectionWidget&) = delete;
 
       /** \brief puts a new entry on top; the same widget may be added more than once
        *  \throws Dune::RangeError for a null widget

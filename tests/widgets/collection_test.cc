@@ -1,6 +1,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,11 @@ using OrvoTest::Recorder;
 namespace
 {
   typedef FieldVector<double, 2> P;
+
+  // a copy's grab would be an iterator into the original's list
+  static_assert(!std::is_copy_constructible<CollectionWidget>::value && !std::is_copy_assignable<CollectionWidget>::value
+                    && !std::is_move_constructible<CollectionWidget>::value,
+                "a collection widget must not be copied or moved");
 
   TEST(Collection, RectangleHoldsItsLowerAndLeftEdgesOnly)
   {
