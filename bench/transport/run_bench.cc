@@ -70,7 +70,9 @@ namespace
     Dune::Parameter::append("dune_orvo.vulcano.position", "0.3 0.3");
     Dune::Parameter::append("dune_orvo.diffusion", "0.01");
     Dune::Parameter::append("dune_orvo.savestep", "0.1");
-    Dune::Parameter::append("dune_orvo.endTime", "0.9");
+    // ORVO_BENCH_ENDTIME shortens the run for quick looks at the memory
+    const char* endTime = std::getenv("ORVO_BENCH_ENDTIME");
+    Dune::Parameter::append("dune_orvo.endTime", endTime ? endTime : "0.9");
     Dune::Parameter::append("plumerun.windbuild.vector.path", dir);
     Dune::Parameter::append("plumerun.windbuild.vector.file", "wind");
     Dune::Parameter::append("fem.io.path", dir + "/out");

@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <dune/common/fvector.hh>
@@ -116,6 +117,7 @@ namespace Dune
     typedef DGReferenceTables T;
     static constexpr int R = dimRange;
     static constexpr int localSize = 3 * R;
+    static constexpr bool storesFaceData = !std::is_empty<FaceData>::value;
 
     template<class GridPart>
     void buildFaceData(const GridPart& gridPart)
@@ -137,13 +139,16 @@ namespace Dune
           {
             facePoint(cell, f, l, point);
             caller_.constantArguments(*it, T::facePoint(f, l), in);
-            if(nb >= 0)
+            if constexpr(storesFaceData)
             {
-              caller_.constantArguments(iit->outside(), T::facePoint(f ^ 1, l), out);
-              faceData_.push_back(model_.interiorFaceData(point, in, out));
+              if(nb >= 0)
+              {
+                caller_.constantArguments(iit->outside(), T::facePoint(f ^ 1, l), out);
+                faceData_.push_back(model_.interiorFaceData(point, in, out));
+              }
+              else
+                faceData_.push_back(model_.boundaryFaceData(point, in));
             }
-            else
-              faceData_.push_back(model_.boundaryFaceData(point, in));
           }
         }
       }
@@ -168,7 +173,8 @@ namespace Dune
       const int n = topo.size();
       std::fill(dest, dest + std::size_t(localSize) * n, 0.0);
       double dtMin = DBL_MAX;
-      const FaceData* data = faceData_.data();
+      const FaceData none{};
+      const FaceData* data = storesFaceData ? faceData_.data() : &none;
 
       typename DiscreteModelType::VolumePoint vpoint;
       typename DiscreteModelType::FacePoint fpoint;
@@ -232,7 +238,9 @@ namespace Dune
               const double* phiOut = facePhi_[f ^ 1][l];
               caller_.faceArguments(e, phiIn, in);
               caller_.faceArguments(nb, phiOut, out);
-              const double ws = model_.interiorFaceFlux(fpoint, *data++, in, out, gIn, gOut);
+              const double ws = model_.interiorFaceFlux(fpoint, *data, in, out, gIn, gOut);
+              if constexpr(storesFaceData)
+                ++data;
               const double w = T::weight[l];
               wsum += w * ws;
               for(int k = 0; k < 3; ++k)
@@ -252,7 +260,9 @@ namespace Dune
               fpoint.x = DGTopology::global(cell, T::facePoint(f, l));
               const double* phiIn = facePhi_[f][l];
               caller_.faceArguments(e, phiIn, in);
-              const double ws = model_.boundaryFaceFlux(fpoint, *data++, in, gIn);
+              const double ws = model_.boundaryFaceFlux(fpoint, *data, in, gIn);
+              if constexpr(storesFaceData)
+                ++data;
               const double w = T::weight[l];
               wsum += w * ws;
               for(int k = 0; k < 3; ++k)

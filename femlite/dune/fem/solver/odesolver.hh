@@ -77,8 +77,9 @@ namespace DuneODE
       if(solver != 0)
         DUNE_THROW(Dune::NotImplemented, "ImplicitOdeSolver: only the linear solver gmres is available");
 
-      kernel_.reset(new KernelType(op_, tp_, settings_));
+      // the first application's temporary is gone before the work vectors are allocated
       op_.initializeTimeStepSize(U0);
+      kernel_.reset(new KernelType(op_, tp_, settings_));
       tp_.provideTimeStepEstimate(op_.timeStepEstimate());
     }
 

@@ -69,7 +69,7 @@ namespace DuneODE
   public:
     ImplicitMidpoint(Op& op, Dune::Fem::TimeProviderBase& tp, const ImplicitSettings& settings)
       : op_(op), tp_(tp), s_(settings), n_(op.size()), cfl_(settings.cflStart),
-        U_(n_), fU_(n_), F_(n_), y_(n_), shifted_(n_), fShifted_(n_),
+        U_(n_), fU_(n_), y_(n_), shifted_(n_),
         V_(std::size_t(s_.gmresCycles + 1) * n_), H_(std::size_t(s_.gmresCycles + 1) * s_.gmresCycles),
         cs_(s_.gmresCycles), sn_(s_.gmresCycles), g_(s_.gmresCycles + 1), z_(s_.gmresCycles)
     {
@@ -117,12 +117,10 @@ namespace DuneODE
       {
         op_.setTime(tau_);
         apply(U_.data(), fU_.data());
-        for(std::size_t i = 0; i < n; ++i)
-          F_[i] = U_[i] - lambda * fU_[i] - u[i];
         normU_ = std::sqrt(Impl::dot(U_.data(), U_.data(), n));
 
         int its = 0;
-        const bool linearOk = gmres(F_.data(), y_.data(), its);
+        const bool linearOk = gmres(u, y_.data(), its);
         linear += its;
         if(!linearOk)
           break;
@@ -173,21 +171,31 @@ namespace DuneODE
       for(std::size_t i = 0; i < n; ++i)
         shifted_[i] = U_[i] + eps * p[i];
       op_.setTime(tau_);
-      apply(shifted_.data(), fShifted_.data());
+      apply(shifted_.data(), result);  // result and p are different arrays
       const double scale = lambda_ / eps;
       for(std::size_t i = 0; i < n; ++i)
-        result[i] = p[i] - scale * (fShifted_[i] - fU_[i]);
+        result[i] = p[i] - scale * (result[i] - fU_[i]);
     }
 
-    //! Restarted GMRES without preconditioner for (I - lambda J) y = b, from y = 0.
+    //! Restarted GMRES without preconditioner for (I - lambda J) y = F, from y = 0, with the Newton
+    //! residual F = U - lambda f(U) - u formed where it is needed (it is not stored).
     //! Success iff the residual met the tolerance within fewer than the allowed iterations.
-    bool gmres(const double* b, double* y, int& iterations)
+    bool gmres(const double* u, double* y, int& iterations)
     {
       const std::size_t n = n_;
       const int m = s_.gmresCycles;
+      const double lambda = lambda_;
+      const double* U = U_.data();
+      const double* fU = fU_.data();
+      auto b = [U, fU, u, lambda](std::size_t i) { return U[i] - lambda * fU[i] - u[i]; };
       double tol = s_.linearTolerance;
       if(s_.linearRelative)
-        tol *= std::sqrt(Impl::dot(b, b, n));
+      {
+        double bb = 0.0;
+        for(std::size_t i = 0; i < n; ++i)
+          bb += b(i) * b(i);
+        tol *= std::sqrt(bb);
+      }
       for(std::size_t i = 0; i < n; ++i)
         y[i] = 0.0;
       iterations = 0;
@@ -198,12 +206,15 @@ namespace DuneODE
         // r = b - A y, kept in the first basis vector; A 0 = 0 exactly, so the first cycle needs no product
         double* v0 = basis(0);
         if(first)
-          std::copy(b, b + n, v0);
+        {
+          for(std::size_t i = 0; i < n; ++i)
+            v0[i] = b(i);
+        }
         else
         {
           jacobianProduct(y, v0);
           for(std::size_t i = 0; i < n; ++i)
-            v0[i] = b[i] - v0[i];
+            v0[i] = b(i) - v0[i];
         }
         first = false;
         const double beta = std::sqrt(Impl::dot(v0, v0, n));
@@ -360,7 +371,7 @@ namespace DuneODE
     int lastLinear_ = 0;
     SolverCounters counters_;
 
-    std::vector<double> U_, fU_, F_, y_, shifted_, fShifted_;
+    std::vector<double> U_, fU_, y_, shifted_;
     std::vector<double> V_, H_, cs_, sn_, g_, z_;
   };
 
