@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <list>
 #include <sstream>
 #include <string>
@@ -128,9 +130,21 @@ namespace Problem
     int count(const Position& x) const
     {
       int n = 0;
-      forCandidates(x, [&](int k) {
-        if (withinReach(samplingRadius, px_[k], py_[k], x))
-          ++n;
+      forCandidates(x, [&](int begin, int end) {
+        int inside = 0, border = 0;
+        for (int k = begin; k < end; ++k)
+        {
+          const double d2 = reach_.distance2(px_[k], py_[k], x);
+          inside += d2 < reach_.inside;
+          border += (d2 >= reach_.inside) & (d2 <= reach_.outside);
+        }
+        if (border > 0)
+        {
+          inside = 0;
+          for (int k = begin; k < end; ++k)
+            inside += reach_.within(px_[k], py_[k], x);
+        }
+        n += inside;
       });
       return n;
     }
@@ -138,21 +152,52 @@ namespace Problem
     //! mean velocity of the samples within reach of x, second component negated; (0, 0) if none
     void mean(const Position& x, Velocity& value) const
     {
-      std::vector<int>& hits = scratch_;
-      hits.clear();
-      forCandidates(x, [&](int k) {
-        if (withinReach(samplingRadius, px_[k], py_[k], x))
-          hits.push_back(order_[k]);
-      });
-      std::sort(hits.begin(), hits.end());
-
+      // sum in file order, as a scan of all samples would
       double sum0 = 0.0, sum1 = 0.0;
-      for (int i : hits)
-      {
+      int n = 0;
+      auto add = [&](int i) {
         sum0 = sum0 + points[i].second[0];
         sum1 = sum1 - points[i].second[1];
+      };
+
+      int candidates = 0;
+      forCandidates(x, [&](int begin, int end) { candidates += end - begin; });
+      if (candidates > 0 && bits_.size() <= 2 * std::size_t(candidates))
+      {
+        // mark the hits in a bitmap over the file positions, then walk it: cheaper than sorting
+        std::uint64_t* bits = bits_.data();
+        forCandidates(x, [&](int begin, int end) {
+          for (int k = begin; k < end; ++k)
+          {
+            const std::uint64_t hit = reach_.within(px_[k], py_[k], x);
+            bits[order_[k] >> 6] |= hit << (order_[k] & 63);
+          }
+        });
+        for (std::size_t w = 0; w < bits_.size(); ++w)
+        {
+          for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+          {
+            add(int(w << 6) + __builtin_ctzll(word));
+            ++n;
+          }
+          bits[w] = 0;
+        }
       }
-      const int n = int(hits.size());
+      else
+      {
+        int* hits = scratch_.data();
+        forCandidates(x, [&](int begin, int end) {
+          for (int k = begin; k < end; ++k)
+          {
+            hits[n] = order_[k];
+            n += reach_.within(px_[k], py_[k], x);
+          }
+        });
+        std::sort(hits, hits + n);
+        for (int j = 0; j < n; ++j)
+          add(hits[j]);
+      }
+
       if (n > 0)
       {
         value[0] = sum0 / n;
@@ -163,8 +208,41 @@ namespace Problem
     }
 
   private:
-    // Calls f(k) for every bucket-ordered sample k whose bucket meets the square of half side
-    // radius (slightly padded) around x. Samples outside that square cannot be within reach.
+    // The reach test with the square root only near the radius: away from it the squared distance
+    // decides the same way (margins far above the rounding of r^2 and of the root).
+    struct ReachTest
+    {
+      double radius = 0.0, inside = -1.0, outside = std::numeric_limits<double>::infinity();
+
+      explicit ReachTest(double r = 0.0) : radius(r)
+      {
+        if (r > 1e-150 && r < 1e150)
+        {
+          inside = r * r * (1.0 - 1e-10);
+          outside = r * r * (1.0 + 1e-10);
+        }
+      }
+
+      //! the squared distance exactly as the reach test forms it
+      static double distance2(double px, double py, const Position& x)
+      {
+        const double dy = (py + x[1]) - 1.0;
+        const double dx = x[0] - px;
+        return dy * dy + dx * dx;
+      }
+
+      bool within(double px, double py, const Position& x) const
+      {
+        const double d2 = distance2(px, py, x);
+        const bool in = d2 < inside;
+        if (__builtin_expect(!in && !(d2 > outside), 0))
+          return radius > std::sqrt(d2);
+        return in;
+      }
+    };
+
+    // Calls f(begin, end) for the ranges of bucket-ordered samples whose buckets meet the square of
+    // half side radius (slightly padded) around x. Samples outside that square cannot be within reach.
     template <class F>
     void forCandidates(const Position& x, F&& f) const
     {
@@ -172,8 +250,7 @@ namespace Problem
         return;
       if (nx_ == 0)
       {
-        for (int k = 0; k < int(points.size()); ++k)
-          f(k);
+        f(0, int(points.size()));
         return;
       }
       // the pad covers the rounding of the reach test against the flipped bucket coordinate
@@ -183,11 +260,7 @@ namespace Problem
           !cellRange(x[1] - reach, x[1] + reach, y0_, ymax_, hy_, ny_, iy0, iy1))
         return;
       for (int iy = iy0; iy <= iy1; ++iy)
-      {
-        const int end = start_[iy * nx_ + ix1 + 1];
-        for (int k = start_[iy * nx_ + ix0]; k < end; ++k)
-          f(k);
-      }
+        f(start_[iy * nx_ + ix0], start_[iy * nx_ + ix1 + 1]);
     }
 
     static int cellOf(double c, double origin, double h, int n)
@@ -212,6 +285,9 @@ namespace Problem
     void buildIndex()
     {
       const int size = int(points.size());
+      reach_ = ReachTest(samplingRadius);
+      bits_.assign((points.size() + 63) / 64, 0);
+      scratch_.assign(points.size(), 0);
       nx_ = ny_ = 0;
       px_.clear(); py_.clear(); order_.clear(); start_.clear();
       if (size == 0 || !(samplingRadius > 0.0))
@@ -244,10 +320,11 @@ namespace Problem
         return;
       }
 
-      // buckets at least one radius wide, and not many more than there are samples
+      // buckets of a third of the radius, and not many more than there are samples
       const int cap = 2 * int(std::ceil(std::sqrt(double(size)))) + 1;
-      nx_ = std::max(1, std::min(cap, int(std::min(width / samplingRadius, double(cap)))));
-      ny_ = std::max(1, std::min(cap, int(std::min(height / samplingRadius, double(cap)))));
+      const double cellWidth = samplingRadius / 3.0;
+      nx_ = std::max(1, std::min(cap, int(std::min(width / cellWidth, double(cap)))));
+      ny_ = std::max(1, std::min(cap, int(std::min(height / cellWidth, double(cap)))));
       x0_ = xmin;
       y0_ = ymin;
       xmax_ = xmax;
@@ -284,7 +361,9 @@ namespace Problem
     std::vector<int> start_;    // first bucket-ordered sample of each cell, row by row
     std::vector<double> px_, py_;  // data positions in bucket order
     std::vector<int> order_;    // file position of each bucket-ordered sample
-    mutable std::vector<int> scratch_;
+    ReachTest reach_;
+    mutable std::vector<int> scratch_;            // hits of one query, room for all samples
+    mutable std::vector<std::uint64_t> bits_;     // one bit per sample, all clear between queries
   };
 
   //! The samples of the wind data file named by windbuild.inputfile, with the radius windbuild.radius:

@@ -82,6 +82,8 @@ namespace
     for (auto it = u.dbegin(); it != u.dend(); ++it)
       *it = dist(rng);
     op(u, direct);
+    // exactly symmetric, so the product runs on the upper half; the full rows must agree with it
+    EXPECT_TRUE(matrix.symmetric());
     matrix(u, assembled);
     for (std::size_t i = 0; i < u.size(); ++i)
       EXPECT_NEAR(assembled.dof(i), direct.dof(i), 1e-13) << i;

@@ -4,6 +4,8 @@
 //! \file
 //! \brief Interface of operators held as an assembled matrix: what a preconditioner may ask of them.
 
+#include <cstddef>
+
 #include <dune/fem/operator/common/operator.hh>
 
 namespace Dune
@@ -22,6 +24,18 @@ namespace Dune
       virtual const DomainSpaceType& domainSpace() const = 0;
       //! writes the matrix diagonal into diag, DoF by DoF
       virtual void extractDiagonal(DiscreteFunction& diag) const = 0;
+
+      //! y = A x and the result's dot product with x (one pass where the matrix allows)
+      virtual double applyDot(const DiscreteFunction& x, DiscreteFunction& y) const
+      {
+        (*this)(x, y);
+        double s = 0.0;
+        const double* a = x.leakPointer();
+        const double* b = y.leakPointer();
+        for (std::size_t i = 0; i < x.size(); ++i)
+          s += a[i] * b[i];
+        return s;
+      }
     };
 
   } // namespace Fem

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <immintrin.h>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -23,6 +25,62 @@ namespace Dune
 {
   namespace Fem
   {
+
+    namespace Impl
+    {
+      // Upper-half product for two components (the wind field's case), one 2-vector per node: row r's
+      // entries (diagonal first) with column offsets from r. Returns arg . dest. The body is compiled
+      // twice: with multiply-add instructions where the processor has them, and without.
+#define DUNE_FEM_SPMATRIX_UPPER_PRODUCT2(MADD)                                                       \
+      std::fill(dest, dest + 2 * std::size_t(rows), 0.0);                                           \
+      __m128d product = _mm_setzero_pd();                                                           \
+      for (int r = 0; r < rows; ++r)                                                                \
+      {                                                                                             \
+        const double* own = arg + 2 * std::size_t(r);                                               \
+        double* d = dest + 2 * std::size_t(r);                                                      \
+        const __m128d x = _mm_loadu_pd(own);                                                        \
+        int e = start[r];                                                                           \
+        const int end = start[r + 1];                                                               \
+        __m128d sum = _mm_mul_pd(_mm_set1_pd(val[e]), x);                                           \
+        for (++e; e < end; ++e)                                                                     \
+        {                                                                                           \
+          const __m128d a = _mm_set1_pd(val[e]);                                                    \
+          const std::size_t o = 2 * std::size_t(offset[e]);                                         \
+          sum = MADD(a, _mm_loadu_pd(own + o), sum);                                                \
+          _mm_storeu_pd(d + o, MADD(a, x, _mm_loadu_pd(d + o)));                                    \
+        }                                                                                           \
+        const __m128d total = _mm_add_pd(_mm_loadu_pd(d), sum);                                     \
+        _mm_storeu_pd(d, total);                                                                    \
+        product = MADD(x, total, product);                                                          \
+      }                                                                                             \
+      double parts[2];                                                                              \
+      _mm_storeu_pd(parts, product);                                                                \
+      return parts[0] + parts[1];
+
+#define DUNE_FEM_SPMATRIX_MADD_PLAIN(a, b, c) _mm_add_pd(_mm_mul_pd(a, b), c)
+
+      inline double upperProduct2(const int* start, const std::uint16_t* offset, const double* val, int rows,
+                                  const double* arg, double* dest)
+      {
+        DUNE_FEM_SPMATRIX_UPPER_PRODUCT2(DUNE_FEM_SPMATRIX_MADD_PLAIN)
+      }
+
+      __attribute__((target("avx2,fma"))) inline double upperProduct2Fma(const int* start, const std::uint16_t* offset,
+                                                                           const double* val, int rows,
+                                                                           const double* arg, double* dest)
+      {
+        DUNE_FEM_SPMATRIX_UPPER_PRODUCT2(_mm_fmadd_pd)
+      }
+
+#undef DUNE_FEM_SPMATRIX_MADD_PLAIN
+#undef DUNE_FEM_SPMATRIX_UPPER_PRODUCT2
+
+      inline bool hasFma()
+      {
+        static const bool fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+        return fma;
+      }
+    } // namespace Impl
 
     /** \brief Matrix traits for Lagrange spaces: the stencil of a row node is every node of every
      *         element that holds it.
@@ -152,9 +210,14 @@ namespace Dune
           std::copy(columns[r].begin(), columns[r].end(), columns_.begin() + rowStart_[r]);
         values_.assign(columns_.size(), 0.0);
         reserved_ = true;
+        changed_ = true;
       }
 
-      void clear() { std::fill(values_.begin(), values_.end(), 0.0); }
+      void clear()
+      {
+        std::fill(values_.begin(), values_.end(), 0.0);
+        changed_ = true;
+      }
 
       //! the matrix block of rowEntity's DoFs against colEntity's DoFs, for adding
       template <class RowEntity, class ColumnEntity>
@@ -177,6 +240,7 @@ namespace Dune
             positions[k * colNodes_.size() + l] = int(at - columns_.data());
           }
         }
+        changed_ = true;
         return LocalMatrixType(values_.data(), std::move(positions), int(rowNodes_.size()), int(colNodes_.size()),
                                blockSize);
       }
@@ -188,22 +252,19 @@ namespace Dune
       }
 
       //! dest = A arg on raw DoF arrays
-      void apply(const double* arg, double* dest) const
+      void apply(const double* arg, double* dest) const { applyRows(arg, dest, false); }
+
+      //! true when the entries are exactly symmetric; the products then read only the upper half
+      bool symmetric() const
       {
-        const int rows = int(rowStart_.size()) - 1;
-        for (int r = 0; r < rows; ++r)
-        {
-          double sum[blockSize] = {};
-          for (int e = rowStart_[r]; e < rowStart_[r + 1]; ++e)
-          {
-            const double a = values_[e];
-            const double* x = arg + std::size_t(blockSize) * columns_[e];
-            for (int c = 0; c < blockSize; ++c)
-              sum[c] += a * x[c];
-          }
-          for (int c = 0; c < blockSize; ++c)
-            dest[std::size_t(blockSize) * r + c] = sum[c];
-        }
+        prepare();
+        return symmetric_;
+      }
+
+      //! dest = A arg, returning arg . dest
+      double applyDot(const DomainFunction& arg, RangeFunction& dest) const override
+      {
+        return applyRows(arg.leakPointer(), dest.leakPointer(), true);
       }
 
       void extractDiagonal(DomainFunction& diag) const override
@@ -221,6 +282,151 @@ namespace Dune
         }
       }
 
+    private:
+      // dest = A arg row by row; with dot, also the sum of arg . dest
+      double applyRows(const double* arg, double* dest, bool dot) const
+      {
+        prepare();
+        if (symmetric_)
+          return applyUpper(arg, dest, dot);
+        const int rows = int(rowStart_.size()) - 1;
+        const int* col = columns_.data();
+        const double* val = values_.data();
+        double product[blockSize] = {};
+        for (int r = 0; r < rows; ++r)
+        {
+          // two partial sums per component shorten the dependency chains
+          double even[blockSize] = {}, odd[blockSize] = {};
+          int e = rowStart_[r];
+          const int end = rowStart_[r + 1];
+          for (; e + 1 < end; e += 2)
+          {
+            const double a = val[e], b = val[e + 1];
+            const double* x = arg + std::size_t(blockSize) * col[e];
+            const double* y = arg + std::size_t(blockSize) * col[e + 1];
+            for (int c = 0; c < blockSize; ++c)
+            {
+              even[c] += a * x[c];
+              odd[c] += b * y[c];
+            }
+          }
+          if (e < end)
+          {
+            const double a = val[e];
+            const double* x = arg + std::size_t(blockSize) * col[e];
+            for (int c = 0; c < blockSize; ++c)
+              even[c] += a * x[c];
+          }
+          double* d = dest + std::size_t(blockSize) * r;
+          const double* own = arg + std::size_t(blockSize) * r;
+          for (int c = 0; c < blockSize; ++c)
+          {
+            d[c] = even[c] + odd[c];
+            if (dot)
+              product[c] += own[c] * d[c];
+          }
+        }
+        double sum = 0.0;
+        for (int c = 0; c < blockSize; ++c)
+          sum += product[c];
+        return sum;
+      }
+
+      // After a change: if the entries are exactly symmetric, a copy of the upper half (diagonal first,
+      // columns as offsets from the row) halves what a product reads.
+      void prepare() const
+      {
+        if (!changed_)
+          return;
+        changed_ = false;
+        symmetric_ = false;
+        upperStart_.clear();
+        upperOffset_.clear();
+        upperValue_.clear();
+        const int rows = int(rowStart_.size()) - 1;
+        for (int r = 0; r < rows; ++r)
+          for (int e = rowStart_[r]; e < rowStart_[r + 1]; ++e)
+          {
+            const int c = columns_[e];
+            if (c - r > 65535 || r - c > 65535)
+              return;
+            const int* first = columns_.data() + rowStart_[c];
+            const int* last = columns_.data() + rowStart_[c + 1];
+            const int* at = std::lower_bound(first, last, r);
+            if (at == last || *at != r || values_[at - columns_.data()] != values_[e])
+              return;
+          }
+        upperStart_.assign(rows + 1, 0);
+        for (int r = 0; r < rows; ++r)
+        {
+          double diagonal = 0.0;
+          for (int e = rowStart_[r]; e < rowStart_[r + 1]; ++e)
+            if (columns_[e] == r)
+              diagonal = values_[e];
+          upperOffset_.push_back(0);
+          upperValue_.push_back(diagonal);
+          for (int e = rowStart_[r]; e < rowStart_[r + 1]; ++e)
+            if (columns_[e] > r)
+            {
+              upperOffset_.push_back(std::uint16_t(columns_[e] - r));
+              upperValue_.push_back(values_[e]);
+            }
+          upperStart_[r + 1] = int(upperValue_.size());
+        }
+        symmetric_ = true;
+      }
+
+      // dest = A arg from the upper half: row r adds its entries to dest[r] and their mirror images
+      // to the later rows, so dest[r] is complete once row r is done
+      double applyUpper(const double* arg, double* dest, bool dot) const
+      {
+        const int rows = int(upperStart_.size()) - 1;
+        if constexpr (blockSize == 2)
+        {
+          (void)dot;
+          if (Impl::hasFma())
+            return Impl::upperProduct2Fma(upperStart_.data(), upperOffset_.data(), upperValue_.data(), rows, arg, dest);
+          return Impl::upperProduct2(upperStart_.data(), upperOffset_.data(), upperValue_.data(), rows, arg, dest);
+        }
+        const std::size_t R = blockSize;
+        std::fill(dest, dest + R * rows, 0.0);
+        const std::uint16_t* offset = upperOffset_.data();
+        const double* val = upperValue_.data();
+        double product[blockSize] = {};
+        for (int r = 0; r < rows; ++r)
+        {
+          const double* own = arg + R * r;
+          double* d = dest + R * r;
+          int e = upperStart_[r];
+          const int end = upperStart_[r + 1];
+          double sum[blockSize];
+          for (int c = 0; c < blockSize; ++c)
+            sum[c] = val[e] * own[c];
+          for (++e; e < end; ++e)
+          {
+            const double a = val[e];
+            const double* x = own + R * offset[e];
+            double* y = d + R * offset[e];
+            for (int c = 0; c < blockSize; ++c)
+            {
+              sum[c] += a * x[c];
+              y[c] += a * own[c];
+            }
+          }
+          for (int c = 0; c < blockSize; ++c)
+          {
+            d[c] += sum[c];
+            if (dot)
+              product[c] += own[c] * d[c];
+          }
+        }
+        double total = 0.0;
+        for (int c = 0; c < blockSize; ++c)
+          total += product[c];
+        return total;
+      }
+
+    public:
       //! the stored scalar matrix: row r's entries are values()[k] in columns()[k] for k in
       //! [rowStart()[r], rowStart()[r+1])
       const std::vector<int>& rowStart() const { return rowStart_; }
@@ -238,6 +444,11 @@ namespace Dune
       std::vector<int> rowStart_, columns_;
       std::vector<double> values_;
       std::vector<int> rowNodes_, colNodes_;
+      // the upper half, made by prepare() after each change when the matrix is symmetric
+      mutable bool changed_ = true, symmetric_ = false;
+      mutable std::vector<int> upperStart_;
+      mutable std::vector<std::uint16_t> upperOffset_;
+      mutable std::vector<double> upperValue_;
     };
 
   } // namespace Fem
