@@ -1,5 +1,6 @@
 // One application of the DG transport operator (gradient pass + transport pass) on n x n elements.
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -74,15 +75,17 @@ namespace
       u[k] = std::sin(0.001 * double(k));
     chain.transportPass.setTime(0.05);
     chain.startPass.setArgument(u.data());
+    double seconds = 0.0;
     for(auto _ : state)
     {
+      const auto start = std::chrono::steady_clock::now();
       chain.transportPass.compute(f.data());
       benchmark::DoNotOptimize(f.data());
       benchmark::ClobberMemory();
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     const double elements = double(n) * n;
-    state.counters["ns_per_element"] =
-      benchmark::Counter(elements * double(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_element"] = 1e9 * seconds / (elements * double(state.iterations()));
     state.counters["elements"] = elements;
   }
 

@@ -4,6 +4,8 @@
 //! \file
 //! \brief The transport run's time loop: snapshots at the save times, a last snapshot, the end marker.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -90,8 +92,11 @@ public:
     TimeProviderType timeProvider(startTime, grid);
     initializeStep(timeProvider, solution);
 
-    // a marker left by an earlier run must not make this one look finished
-    std::remove(marker.c_str());
+    // a marker left by an earlier run must not make this one look finished (the marker's path passes
+    // through the output directory, so that must exist first)
+    if(!Dune::directoryExists(path))
+      Dune::createDirectory(path);
+    ::unlink(marker.c_str());  // a file only, never a directory of that name
     writeSerialXdr(path, prefix, solution, 0);
 
     timeProvider.provideTimeStepUpperBound(0.5 * saveStep);
@@ -170,7 +175,7 @@ public:
     odeSolver->initialize(solution);
   }
 
-  //! One step; a step that does not converge is repeated with at most half the step size.
+  //! One step; a step that does not converge is repeated with half the step size.
   void step(TimeProviderType& timeProvider, DiscreteFunctionType& solution) override
   {
     for(int failures = 0;;)
@@ -186,8 +191,9 @@ public:
       if(++failures >= maxFailures)
         DUNE_THROW(Dune::InvalidStateException, "time step at t = " << timeProvider.time() << " did not converge in "
                    << maxFailures << " attempts (last step size " << dt << ")");
+      // the rejected step is not taken: the time stays and the step size becomes half of it
       timeProvider.provideTimeStepUpperBound(0.5 * dt);
-      timeProvider.next();
+      timeProvider.next(0.5 * dt / timeProvider.factor());
       if(!timeProvider.timeStepValid() || timeProvider.deltaT() < 1e-12 * this->saveStep)
         DUNE_THROW(Dune::InvalidStateException, "time step at t = " << timeProvider.time()
                    << " did not converge down to step size " << 0.5 * dt);

@@ -97,6 +97,46 @@ namespace
     EXPECT_NEAR(m.y / m.mass, 0.5, 1e-9);
   }
 
+  // a linear solver limited to 5 iterations makes large steps fail: they are repeated with smaller ones,
+  // and the emitted mass is still all there
+  TEST(PlumeRun, FailedStepsAreRepeatedWithSmallerSteps)
+  {
+    PlumeInstallation inst(PlumeInstallation::dgf("0 0", "1 1", "10 10"),
+                           { { "dune_orvo.vulcano.radius", "0.15" }, { "dune_orvo.diffusion", "0.02" },
+                             { "dune_orvo.savestep", "0.02" }, { "dune_orvo.endTime", "1.5" },
+                             { "fem.ode.solver.iterations", "5" }, { "fem.ode.verbose", "noconv" } });
+    inst.writeWind([](const Vec&) { return Vec(0.0); });
+    const auto result = inst.run();
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.err.find("No convergence: New cfl number is "), std::string::npos);
+    const double emitted = discArea({ 0, 0 }, { 1, 1 }, 10, 10, { 0.5, 0.5 }, 0.15) * simpson(pulse, 0.0, 1.6);
+    const Moments m = moments(inst.snapshot(countSnapshots(inst) - 1), { 0, 0 }, { 1, 1 }, 10, 10);
+    EXPECT_NEAR(m.mass, emitted, 5e-3 * emitted);
+  }
+
+  // a run that fails after snapshot 0 leaves no marker, not even one of an earlier run
+  TEST(PlumeRun, StaleMarkerIsRemovedBeforeTheFirstSnapshot)
+  {
+    PlumeInstallation inst(PlumeInstallation::dgf("0 0", "1 1", "4 4"), { { "fem.ode.iterations", "1" } });
+    inst.writeWind([](const Vec&) { return Vec(0.0); });
+    OrvoTest::writeFile(inst.dir / "run/END_TOKEN", marker);
+    const auto result = inst.run();
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_NE(result.err.find("did not converge in 10 attempts"), std::string::npos) << result.err;
+    EXPECT_TRUE(OrvoTest::exists(inst.dir / "run/out/xdroutput_0"));
+    EXPECT_FALSE(OrvoTest::exists(inst.dir / "run/out/xdroutput_1"));
+    EXPECT_FALSE(OrvoTest::exists(inst.dir / "run/END_TOKEN"));
+  }
+
+  TEST(PlumeRun, WindFileNameIsLookedUpFirst)
+  {
+    PlumeInstallation inst(PlumeInstallation::dgf("0 0", "1 1", "2 2"),
+                           { { "plumerun.windbuild.vector.path", "" }, { "plumerun.windbuild.vector.file", "" } });
+    const auto result = inst.run();
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("Parameter 'plumerun.windbuild.vector.file' not found."), std::string::npos) << result.err;
+  }
+
   // constant wind along a periodic axis: the mass stays, and its centre moves with the wind:
   // x(T) = x_vent + int (T - s) S(s) ds / int S(s) ds
   TEST(PlumeRun, PeriodicWindCarriesTheCentreOfMassAtTheWindSpeed)
