@@ -224,6 +224,9 @@ namespace Dune
       std::string readString ()
       {
         const unsigned int n = readUnsignedInt();
+        // a length the rest of the file cannot hold (a truncated file reads it as 0xFFFFFFFF) is not allocated
+        if( eof_ || n > remaining() )
+          readError();
         std::string s( n, '\0' );
         fetch( &s[ 0 ], n );
         return s;
