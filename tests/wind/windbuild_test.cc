@@ -111,11 +111,14 @@ namespace
     return { (e % n + 0.5 * (k % 3)) * h, (e / n + 0.5 * (k / 3)) * h };
   }
 
-  TEST(Windbuild, ConstantWindStaysConstantTimesAmplification)
+  class ConstantWind : public ::testing::TestWithParam<const char*> {};
+
+  TEST_P(ConstantWind, StaysConstantTimesAmplification)
   {
     Installation inst;
     // every sample reaches every point: the sampled wind is (0.8, -0.3) everywhere
-    const auto r = inst.run("0 0 0.8 0.3\n1 1 0.8 0.3\n\n0.5 0.5 0.8 0.3\n", Installation::defaults());
+    const auto r = inst.run("0 0 0.8 0.3\n1 1 0.8 0.3\n\n0.5 0.5 0.8 0.3\n", Installation::defaults(),
+                            { std::string("fem.preconditioning:") + GetParam() });
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(OrvoTest::readFile(inst.dir / "out/windfield"), "windfield_0\n");
     const Field f = readPiece(inst.piece());
@@ -131,6 +134,11 @@ namespace
       }
     }
   }
+
+  INSTANTIATE_TEST_SUITE_P(Windbuild, ConstantWind, ::testing::Values("false", "true"),
+                           [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "true" ? "Preconditioned" : "Plain";
+                           });
 
   TEST(Windbuild, NoSmoothingStepWhenTheEndTimeIsOverriddenOnTheCommandLine)
   {
@@ -341,6 +349,23 @@ namespace
       ++e;
     }
     EXPECT_GT(largest, 0.1);
+  }
+
+  // The shipped example: windbuild and then plumerun from a folder beside share/, as the example script
+  // runs them; the wind field file must match plumerun's grid and be found by its settings.
+  TEST(Windbuild, ShippedExampleFeedsPlumerun)
+  {
+    OrvoTest::TempDir dir;
+    const std::string share = std::string(ORVO_SOURCE_DIR) + "/share";
+    const auto copy = OrvoTest::runProcess("/bin/cp", { "-r", share, dir.path() + "/share" }, dir.path());
+    ASSERT_EQ(copy.exitStatus, 0) << copy.err;
+    OrvoTest::makeDirectories(dir / "run");
+    const auto wind = OrvoTest::runProcess(OrvoTest::programPath("windbuild"), {}, dir / "run");
+    ASSERT_EQ(wind.exitStatus, 0) << wind.err;
+    EXPECT_EQ(wind.out, "");
+    const auto plume = OrvoTest::runProcess(OrvoTest::programPath("plumerun"), {}, dir / "run");
+    ASSERT_EQ(plume.exitStatus, 0) << plume.err;
+    EXPECT_EQ(OrvoTest::readFile(dir / "run/END_TOKEN"), "The eagle has landed on his beagle!\n");
   }
 
 } // namespace
