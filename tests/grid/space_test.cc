@@ -205,6 +205,17 @@ namespace
     EXPECT_EQ( sharedBy[ 0 ], 1 );
     EXPECT_EQ( sharedBy[ 2 * (2 + 2 * 7) ], 4 );
     EXPECT_EQ( sharedBy[ 2 * (1 + 2 * 7) ], 2 );
+
+    // lattice nodes beyond the int range: the last cell of a row of 2^30 cells
+    Grid row( Point{ 0.0, 0.0 }, Point{ 1.0, 1.0 }, { 1 << 30, 1 } );
+    GridPart rowPart( row );
+    Q2Space rowSpace( rowPart );
+    const Grid::Element last( &row.levelData( 0 ), (1 << 30) - 1, 0 );
+    const std::size_t nodesX = (std::size_t( 1 ) << 31) + 1;
+    EXPECT_EQ( rowSpace.node( last, 8 ), (std::size_t( 1 ) << 31) + 2 * nodesX );
+    std::array< std::size_t, 18 > rows;
+    rowSpace.globalIndices( last, rows );
+    EXPECT_EQ( rows[ 5 ], 2 * (std::size_t( 1 ) << 31) + 1 );
   }
 
   TEST( DiscreteFunction, VectorOperationsExternalMemoryAndCopies )

@@ -211,6 +211,14 @@ namespace
     EXPECT_EQ( grid.maxLevel(), 0 );
     grid.globalRefine( 13 );                                     // 2^15 x 2^15 still fits
     EXPECT_EQ( grid.size( 0 ), 1 << 30 );
+    EXPECT_EQ( grid.size( 2 ), 32769 * 32769 );
+    EXPECT_THROW( grid.size( 1 ), Dune::GridError );             // 2^31 + 2^16 faces
+
+    // a single row of 2^30 cells has 2^31 + 2 vertices
+    Grid row( Point{ 0.0, 0.0 }, Point{ 1.0, 1.0 }, { 1 << 30, 1 } );
+    EXPECT_EQ( row.size( 0 ), 1 << 30 );
+    EXPECT_THROW( row.size( 2 ), Dune::GridError );
+    EXPECT_THROW( row.size( 1 ), Dune::GridError );
   }
 
 } // namespace

@@ -135,7 +135,7 @@ namespace Dune
       //! lattice node of Lagrange point k of an element
       std::size_t node ( const EntityType &element, int k ) const
       {
-        return std::size_t( 2 * element.i() + k % 3 ) + std::size_t( 2 * element.j() + k / 3 ) * nodesX();
+        return (2 * std::size_t( element.i() ) + std::size_t( k % 3 )) + (2 * std::size_t( element.j() ) + std::size_t( k / 3 )) * nodesX();
       }
       //! global index of a local DoF
       std::size_t mapToGlobal ( const EntityType &element, int localDof ) const
@@ -145,7 +145,7 @@ namespace Dune
       void globalIndices ( const EntityType &element, std::array< std::size_t, localBlockSize > &indices ) const
       {
         const std::size_t nx = nodesX();
-        const std::size_t base = std::size_t( 2 * element.i() ) + std::size_t( 2 * element.j() ) * nx;
+        const std::size_t base = 2 * std::size_t( element.i() ) + 2 * std::size_t( element.j() ) * nx;
         for( int k = 0; k < 9; ++k )
         {
           const std::size_t n = base + std::size_t( k % 3 ) + std::size_t( k / 3 ) * nx;

@@ -310,16 +310,19 @@ namespace Dune
         if( codim == 0 )
           return e.index();
         assert( codim == 2 );
-        return (e.i() + (c & 1)) + (level_->nx + 1) * (e.j() + (c >> 1));
+        return IndexType( (e.i() + (c & 1)) + (long long)(level_->nx + 1) * (e.j() + (c >> 1)) );
       }
 
+      //! \throws GridError when the count of faces or vertices does not fit IndexType
       IndexType size ( int codim ) const
       {
         if( codim == 0 )
           return level_->size();
-        if( codim == 2 )
-          return (level_->nx + 1) * (level_->ny + 1);
-        return (level_->nx + 1) * level_->ny + level_->nx * (level_->ny + 1);
+        const long long nx = level_->nx, ny = level_->ny;
+        const long long count = (codim == 2 ? (nx + 1) * (ny + 1) : (nx + 1) * ny + nx * (ny + 1));
+        if( count > INT_MAX )
+          DUNE_THROW( GridError, "SPGrid cannot number " << count << " entities of codimension " << codim << "." );
+        return IndexType( count );
       }
       IndexType size ( GeometryType type ) const { return size( 2 - int( type.dim() ) ); }
       bool contains ( const Element< ct > &e ) const { return &e.levelData() == level_; }
