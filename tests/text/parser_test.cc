@@ -2,6 +2,8 @@
 //! \brief TextParser: markup to exact debug prints of the boxes, every error and warning text,
 //!        macros, file inclusion and the bounds of nested parses.
 
+#include <sys/resource.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -327,6 +329,21 @@ namespace
     // the bounds belong to one parse: the next one starts afresh
     EXPECT_EQ(parseAndDump("\\def{a}{\\glue{#0}}\\a{\\a{\\a{x}}}"),
               "GlueBox" UNALIGNED "  GlueBox" UNALIGNED "    GlueBox" UNALIGNED "      TextBox( x )" UNALIGNED);
+  }
+
+  TEST_F(TextParserTest, RepeatedLongArgumentIsRefusedBeforeTheExpansionIsBuilt)
+  {
+    // 600 copies of a 1 MiB argument: the expansion alone would take 600 MiB
+    std::string body;
+    for (int i = 0; i < 600; ++i)
+      body += "#0";
+    const std::string markup = "\\def{d}{" + body + "}\\d{" + std::string(1 << 20, 'x') + "}";
+    EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { parseAndDump(markup); }),
+                                       "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
+                                       "Markup expands beyond 200000 nested parses or 16777216 bytes."));
+    rusage usage;
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 256L * 1024) << "peak resident size in KiB";
   }
 
   // --- warnings ---------------------------------------------------------------------------------

@@ -450,9 +450,12 @@ namespace Dune
       // Unbounded recursion would end on the stack; unbounded repetition would never end.
       if (depth_ > maxDepth)
         DUNE_THROW(Dune::InvalidStateException, "Markup nested more than " << maxDepth << " levels deep.");
-      if (nestedParses_ > maxNestedParses || nestedBytes_ > maxNestedBytes)
+      const auto beyondBudget = [] {
         DUNE_THROW(Dune::InvalidStateException, "Markup expands beyond " << maxNestedParses << " nested parses or "
                                                                          << maxNestedBytes << " bytes.");
+      };
+      if (nestedParses_ > maxNestedParses || nestedBytes_ > maxNestedBytes)
+        beyondBudget();
 
       std::string word;
       const auto endWord = [&word, &boxes]() {
@@ -507,6 +510,9 @@ namespace Dune
             const std::size_t index = std::size_t(body[hash + 1] - '0');
             if (index >= arguments.size())
               DUNE_THROW(Dune::InvalidStateException, "Macro " << name << " called with too few arguments.");
+            // a body repeating a long argument would otherwise be built in full before the budget is checked
+            if (nestedBytes_ + long(expansion.size() + arguments[index].size()) > maxNestedBytes)
+              beyondBudget();
             expansion += arguments[index];
             pos = hash + 2;
           }
