@@ -124,6 +124,12 @@ namespace
                   "the two corners must differ along every axis (axis 1)." },
       RejectCase{ "notAShift", "DGF\nInterval\n0 0\n1 1\n4 4\n#\nPeriodicFaceTransformation\n0 1, 1 0 + 1 0\n#\n",
                   "SPGrid< ct, 2 > can only handle shifts as periodic face transformations." },
+      RejectCase{ "dimension3ZeroCount", "DGF\nInterval\n0 0 0\n1 1 1\n0 2 2\n#\n",
+                  "SPGrid< ct, 2 cannot handle an interval of dimension 3." },
+      RejectCase{ "dimension1NegativeCount", "DGF\nInterval\n0\n1\n-4\n#\n",
+                  "SPGrid< ct, 2 cannot handle an interval of dimension 1." },
+      RejectCase{ "twoIntervalsOneEmpty", "DGF\nInterval\n0 0\n1 1\n2 2\n1 0\n2 1\n0 2\n#\n",
+                  "SPGrid< ct, 2 > can only handle 1 interval block." },
       RejectCase{ "tooManyCells", "DGF\nInterval\n0 0\n1 1\n100000 100000\n#\n", "cells are too many." } ),
     []( const ::testing::TestParamInfo< RejectCase > &info ) { return std::string( info.param.name ); } );
 

@@ -20,11 +20,15 @@ namespace Dune
     {
 
       // dune-grid's interval parser asserts on cells of zero or negative width (and so aborts the process).
-      // This pass reads the same lines first and rejects what would get there, leaving every other
+      // This pass reads the same lines first and finds what would get there, leaving every other
       // malformed line to the parser and its own messages.
       class IntervalPrecheck : public dgf::BasicBlock
       {
       public:
+        std::size_t dim = 0;        //!< values on the first line
+        std::size_t intervals = 0;  //!< complete groups of three lines
+        std::string problem;        //!< the first count or corner the parser cannot take, "" for none
+
         explicit IntervalPrecheck ( std::istream &in ) : dgf::BasicBlock( in, "Interval" )
         {
           if( !isactive() )
@@ -43,27 +47,28 @@ namespace Dune
           }
           if( lines.empty() )
             return;
-          const std::size_t dim = values< double >( lines[ 0 ] ).size();
-          for( std::size_t b = 0; b + 2 < lines.size(); b += 3 )
+          dim = values< double >( lines[ 0 ] ).size();
+          intervals = lines.size() / 3;
+          for( std::size_t b = 0; b + 2 < lines.size() && problem.empty(); b += 3 )
           {
             const std::vector< double > p0 = values< double >( lines[ b ] );
             const std::vector< double > p1 = values< double >( lines[ b+1 ] );
             const std::vector< int > n = values< int >( lines[ b+2 ] );
             if( dim == 0 || p0.size() < dim || p1.size() < dim || n.size() < dim )
               return;
-            for( std::size_t k = 0; k < dim; ++k )
+            for( std::size_t k = 0; k < dim && problem.empty(); ++k )
             {
-              if( n[ k ] < 1 )
-                DUNE_THROW( DGFException, "Interval block: the number of cells must be at least 1 along every axis (got "
-                            << n[ k ] << " along axis " << k << ")." );
-              if( p0[ k ] == p1[ k ] )
-                DUNE_THROW( DGFException, "Interval block: the two corners must differ along every axis (axis "
-                            << k << ")." );
+              std::ostringstream message;
               // a width that overflows leaves no usable cells, and cells too narrow for a double fail that assertion too
               const double width = std::abs( p1[ k ] - p0[ k ] );
-              if( !std::isfinite( width ) || !(width / n[ k ] > 0.0) )
-                DUNE_THROW( DGFException, "Interval block: the cells along axis " << k
-                            << " have no finite positive width." );
+              if( n[ k ] < 1 )
+                message << "Interval block: the number of cells must be at least 1 along every axis (got "
+                        << n[ k ] << " along axis " << k << ").";
+              else if( p0[ k ] == p1[ k ] )
+                message << "Interval block: the two corners must differ along every axis (axis " << k << ").";
+              else if( !std::isfinite( width ) || !(width / n[ k ] > 0.0) )
+                message << "Interval block: the cells along axis " << k << " have no finite positive width.";
+              problem = message.str();
             }
           }
         }
@@ -95,7 +100,18 @@ namespace Dune
 
     MacroData readDGF ( std::istream &file )
     {
-      { IntervalPrecheck precheck( file ); }
+      {
+        // what the grid cannot take at all is reported before the cells it could not build
+        IntervalPrecheck precheck( file );
+        if( !precheck.problem.empty() )
+        {
+          if( precheck.intervals != 1 )
+            DUNE_THROW( DGFException, "SPGrid< ct, 2 > can only handle 1 interval block." );
+          if( precheck.dim != 2 )
+            DUNE_THROW( DGFException, "SPGrid< ct, 2 cannot handle an interval of dimension " << precheck.dim << "." );
+          DUNE_THROW( DGFException, precheck.problem );
+        }
+      }
 
       dgf::IntervalBlock intervalBlock( file );
       if( !intervalBlock.isactive() )
