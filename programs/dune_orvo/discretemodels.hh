@@ -37,6 +37,8 @@ namespace Dune
     static const int order = polynomialOrder;
     static const int dimRange = 2;
     static const bool hasSource = false;
+    static const bool usesVolumePosition = false;
+    static const bool usesFacePosition = false;
     typedef FieldVector<double, 2> RangeType;
     typedef FieldMatrix<double, 2, 2> JacobianRangeType;
     typedef DGVolumePoint<2> VolumePoint;
@@ -102,6 +104,8 @@ namespace Dune
     static const int order = polynomialOrder;
     static const int dimRange = 1;
     static const bool hasSource = true;
+    static const bool usesVolumePosition = true;  // the source
+    static const bool usesFacePosition = false;
     typedef FieldVector<double, 1> RangeType;
     typedef FieldMatrix<double, 1, 2> JacobianRangeType;
     typedef DGVolumePoint<2> VolumePoint;

@@ -27,6 +27,21 @@
 namespace Dune
 {
 
+  namespace Impl
+  {
+    //! a discrete model may declare that it never reads the position at volume or face points
+    template<class Model, class = void>
+    struct UsesVolumePosition : std::true_type {};
+    template<class Model>
+    struct UsesVolumePosition<Model, std::void_t<decltype(Model::usesVolumePosition)>>
+      : std::integral_constant<bool, Model::usesVolumePosition> {};
+    template<class Model, class = void>
+    struct UsesFacePosition : std::true_type {};
+    template<class Model>
+    struct UsesFacePosition<Model, std::void_t<decltype(Model::usesFacePosition)>>
+      : std::integral_constant<bool, Model::usesFacePosition> {};
+  } // namespace Impl
+
   template<class DiscreteModelImp, class PreviousPassImp, int passIdImp>
   class LocalDGPass
   {
@@ -118,6 +133,8 @@ namespace Dune
     static constexpr int R = dimRange;
     static constexpr int localSize = 3 * R;
     static constexpr bool storesFaceData = !std::is_empty<FaceData>::value;
+    static constexpr bool volumePositions = Impl::UsesVolumePosition<DiscreteModelType>::value;
+    static constexpr bool facePositions = Impl::UsesFacePosition<DiscreteModelType>::value;
 
     template<class GridPart>
     void buildFaceData(const GridPart& gridPart)
@@ -196,7 +213,8 @@ namespace Dune
         for(int q = 0; q < T::volumePoints; ++q)
         {
           const double W = cell.volume * T::volumeWeight(q);
-          vpoint.x = DGTopology::global(cell, T::volumePoint(q));
+          if constexpr(volumePositions)
+            vpoint.x = DGTopology::global(cell, T::volumePoint(q));
           caller_.volumeArguments(e, q, volumePhi_[q], args);
           model_.volumeFlux(vpoint, args, flux);
           for(int r = 0; r < R; ++r)
@@ -233,7 +251,8 @@ namespace Dune
             fpoint.length = DGTopology::faceLength(cell, f);
             for(int l = 0; l < T::facePoints; ++l)
             {
-              fpoint.x = DGTopology::global(cell, T::facePoint(f, l));
+              if constexpr(facePositions)
+                fpoint.x = DGTopology::global(cell, T::facePoint(f, l));
               const double* phiIn = facePhi_[f][l];
               const double* phiOut = facePhi_[f ^ 1][l];
               caller_.faceArguments(e, phiIn, in);
@@ -257,7 +276,8 @@ namespace Dune
             fpoint.length = DGTopology::faceLength(cell, f);
             for(int l = 0; l < T::facePoints; ++l)
             {
-              fpoint.x = DGTopology::global(cell, T::facePoint(f, l));
+              if constexpr(facePositions)
+                fpoint.x = DGTopology::global(cell, T::facePoint(f, l));
               const double* phiIn = facePhi_[f][l];
               caller_.faceArguments(e, phiIn, in);
               const double ws = model_.boundaryFaceFlux(fpoint, *data, in, gIn);
