@@ -102,10 +102,14 @@ public:
           grad[k][0] = table.jacobian(q, k)[0] * sx;
           grad[k][1] = table.jacobian(q, k)[1] * sy;
         }
+        // the products phi_k phi_l and grad_k . grad_l are formed symmetrically: the matrix is exactly symmetric
         for (int k = 0; k < numShapeFunctions; ++k)
-          for (int l = 0; l < numShapeFunctions; ++l)
-            local[k * numShapeFunctions + l] += weight * phi[k] * phi[l] + cw * (grad[k] * grad[l]);
+          for (int l = k; l < numShapeFunctions; ++l)
+            local[k * numShapeFunctions + l] += weight * (phi[k] * phi[l]) + cw * (grad[k] * grad[l]);
       }
+      for (int k = 0; k < numShapeFunctions; ++k)
+        for (int l = 0; l < k; ++l)
+          local[k * numShapeFunctions + l] = local[l * numShapeFunctions + k];
 
       auto localMatrix = matrix.localMatrix(element, element);
       for (int k = 0; k < numShapeFunctions; ++k)

@@ -41,15 +41,24 @@ namespace Dune
         const __m128d x = _mm_loadu_pd(own);                                                        \
         int e = start[r];                                                                           \
         const int end = start[r + 1];                                                               \
-        __m128d sum = _mm_mul_pd(_mm_set1_pd(val[e]), x);                                           \
-        for (++e; e < end; ++e)                                                                     \
+        __m128d sum = _mm_mul_pd(_mm_set1_pd(val[e]), x), other = _mm_setzero_pd();                \
+        for (++e; e + 1 < end; e += 2)                                                              \
+        {                                                                                           \
+          const __m128d a = _mm_set1_pd(val[e]), b = _mm_set1_pd(val[e + 1]);                       \
+          const std::size_t o = 2 * std::size_t(offset[e]), p = 2 * std::size_t(offset[e + 1]);     \
+          sum = MADD(a, _mm_loadu_pd(own + o), sum);                                                \
+          other = MADD(b, _mm_loadu_pd(own + p), other);                                            \
+          _mm_storeu_pd(d + o, MADD(a, x, _mm_loadu_pd(d + o)));                                    \
+          _mm_storeu_pd(d + p, MADD(b, x, _mm_loadu_pd(d + p)));                                    \
+        }                                                                                           \
+        if (e < end)                                                                                \
         {                                                                                           \
           const __m128d a = _mm_set1_pd(val[e]);                                                    \
           const std::size_t o = 2 * std::size_t(offset[e]);                                         \
           sum = MADD(a, _mm_loadu_pd(own + o), sum);                                                \
           _mm_storeu_pd(d + o, MADD(a, x, _mm_loadu_pd(d + o)));                                    \
         }                                                                                           \
-        const __m128d total = _mm_add_pd(_mm_loadu_pd(d), sum);                                     \
+        const __m128d total = _mm_add_pd(_mm_loadu_pd(d), _mm_add_pd(sum, other));                  \
         _mm_storeu_pd(d, total);                                                                    \
         product = MADD(x, total, product);                                                          \
       }                                                                                             \
