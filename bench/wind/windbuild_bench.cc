@@ -162,6 +162,7 @@ namespace
     const std::string program = std::string(ORVO_BIN_DIR) + "/windbuild";
     const std::string key = std::string("windbuild.eps:") + eps;
     long peakKB = 0;
+    double cpu = 0.0;
     for (auto _ : state)
     {
       const auto start = std::chrono::steady_clock::now();
@@ -184,8 +185,11 @@ namespace
       }
       state.SetIterationTime(std::chrono::duration<double>(end - start).count());
       peakKB = std::max(peakKB, long(usage.ru_maxrss));
+      cpu += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+             1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     }
     state.counters["peak MB"] = double(peakKB) / 1024.0;
+    state.counters["cpu s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   }
   BENCHMARK_CAPTURE(WholeRun, eps_1, "1")->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
   BENCHMARK_CAPTURE(WholeRun, eps_0_01, "0.01")->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
