@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
 #include <immintrin.h>
+#endif
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -26,6 +28,7 @@ namespace Dune
   namespace Fem
   {
 
+#if defined(__SSE2__)
     namespace Impl
     {
       // Upper-half product for two components (the wind field's case), one 2-vector per node: row r's
@@ -90,6 +93,7 @@ namespace Dune
         return fma;
       }
     } // namespace Impl
+#endif
 
     /** \brief Matrix traits for Lagrange spaces: the stencil of a row node is every node of every
      *         element that holds it.
@@ -390,6 +394,7 @@ namespace Dune
       double applyUpper(const double* arg, double* dest, bool dot) const
       {
         const int rows = int(upperStart_.size()) - 1;
+#if defined(__SSE2__)
         if constexpr (blockSize == 2)
         {
           (void)dot;
@@ -397,6 +402,7 @@ namespace Dune
             return Impl::upperProduct2Fma(upperStart_.data(), upperOffset_.data(), upperValue_.data(), rows, arg, dest);
           return Impl::upperProduct2(upperStart_.data(), upperOffset_.data(), upperValue_.data(), rows, arg, dest);
         }
+#endif
         const std::size_t R = blockSize;
         std::fill(dest, dest + R * rows, 0.0);
         const std::uint16_t* offset = upperOffset_.data();
