@@ -392,6 +392,12 @@ namespace
     OrvoTest::writeFile(installation->text + "twice.txt", "\\input{twice.txt}\\input{twice.txt}");
     for (const char* file : {"self.txt", "twice.txt"})
       EXPECT_THROW(parseAndDump(std::string("\\input{") + file + "}"), Dune::InvalidStateException) << file;
+
+    // included text counts against the byte budget: 1 MiB a level ends it long before 256 levels
+    OrvoTest::writeFile(installation->text + "long.txt", std::string(1 << 20, ' ') + "\\input{long.txt}");
+    EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { parseAndDump("\\input{long.txt}"); }),
+                                       "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
+                                       "Markup expands beyond 200000 nested parses or 16777216 bytes."));
   }
 
 } // namespace

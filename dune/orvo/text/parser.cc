@@ -1,5 +1,6 @@
 #include <dune/orvo/text/parser.hh>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <iostream>
@@ -178,8 +179,15 @@ namespace Dune
             std::ifstream in(path, std::ios::binary);
             if (in)
             {
-              ++parser_.nestedParses_;
-              parser_(in, macros, boxes);
+              // The included text counts against the parse's budget like an expansion: read no more than
+              // one byte past what is left of it, and the nested parse refuses the rest.
+              const long room = std::max(maxNestedBytes - parser_.nestedBytes_, 0L) + 1;
+              std::string text;
+              char buffer[8192];
+              while (long(text.size()) < room && (in.read(buffer, sizeof(buffer)) || in.gcount() > 0))
+                text.append(buffer, std::size_t(in.gcount()));
+              in.close();
+              parser_.parseNested(text, macros, boxes);
               return;
             }
           }
