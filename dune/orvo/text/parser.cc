@@ -182,10 +182,15 @@ namespace Dune
               // The included text counts against the parse's budget like an expansion: read no more than
               // one byte past what is left of it, and the nested parse refuses the rest.
               const long room = std::max(maxNestedBytes - parser_.nestedBytes_, 0L) + 1;
+              const std::size_t chunk = 8192;
               std::string text;
-              char buffer[8192];
-              while (long(text.size()) < room && (in.read(buffer, sizeof(buffer)) || in.gcount() > 0))
-                text.append(buffer, std::size_t(in.gcount()));
+              while (in && long(text.size()) < room)
+              {
+                const std::size_t size = text.size();
+                text.resize(size + chunk);
+                in.read(&text[size], std::streamsize(chunk));
+                text.resize(size + std::size_t(in.gcount()));
+              }
               in.close();
               parser_.parseNested(text, macros, boxes);
               return;
