@@ -171,6 +171,9 @@ namespace Dune
         if (!surface)
           faulty(path, std::string("Invalid BMP picture: ") + SDL_GetError());
         checkSize(path, surface->w, surface->h);
+        // SDL takes any bit count the header gives (56 bits make 7 bytes a pixel); a pixel is read as one Uint32
+        if (surface->format->BytesPerPixel < 1 || surface->format->BytesPerPixel > 4)
+          faulty(path, "Unsupported BMP pixel size of " + std::to_string(int(surface->format->BitsPerPixel)) + " bits.");
         Picture picture;
         picture.width = surface->w;
         picture.height = surface->h;
