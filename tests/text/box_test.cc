@@ -215,7 +215,9 @@ namespace
 
   TEST_F(BoxTest, MBoxPutsTheDefaultBlankBetweenBoxesOfPositiveWidth)
   {
-    unitSpaceAndLeading();
+    // a blank of 2 pixels is one unit along x (and would be another along y)
+    fonts.spaceWidth = 2;
+    fonts.scale = Point{2.0f, 5.0f};
     MBox group({new FixedBox(1, 3, 5, -1), new FixedBox(2, 0, 9, -4), new FixedBox(3, 4, 2, -3)});
     group.align(fonts);
     EXPECT_EQ(group.width, 8.0f);
@@ -602,17 +604,18 @@ namespace
   // Words of the real font: positions follow from the widths SDL_ttf reports.
   TEST_F(BoxTest, WordsBreakAtTheFontsWidths)
   {
-    const float scale = 2.0f;
-    fonts.scale = Point{scale, scale};
+    // x and y scale differently, so a blank measured along the wrong axis shows
+    const float scaleX = 2.0f, scaleY = 3.0f;
+    fonts.scale = Point{scaleX, scaleY};
     fonts.setup();
     const OrvoTest::Measure measure(OrvoTest::defaultFontFile(), fontSize);
     const std::vector<std::string> words = {"The", "quick", "brown", "fox", "jumps"};
     std::vector<float> w;
     for (const std::string& word : words)
-      w.push_back(float(measure.width(word)) / scale);
-    const float s0 = float(measure.width(" ")) / scale;
-    const float a = float(measure.ascent()) / scale, d = float(measure.descent()) / scale;
-    const float leading = float(measure.ascent() - measure.descent()) / scale * 0.2f;
+      w.push_back(float(measure.width(word)) / scaleX);
+    const float s0 = float(measure.width(" ")) / scaleX;
+    const float a = float(measure.ascent()) / scaleY, d = float(measure.descent()) / scaleY;
+    const float leading = float(measure.ascent() - measure.descent()) / scaleY * 0.2f;
 
     // three words fit, the fourth does not: the first line is justified, the second ragged
     const float width = w[0] + w[1] + w[2] + 2 * s0 + 0.5f * w[3];
