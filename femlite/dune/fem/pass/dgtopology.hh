@@ -57,7 +57,7 @@ namespace Dune
     {
       double x0, y0;     //!< lower left corner
       double hx, hy;     //!< widths
-      double volume;
+      double volume() const { return hx * hy; }
     };
 
     template<class GridPart>
@@ -83,7 +83,8 @@ namespace Dune
         cell.y0 = lower[1];
         cell.hx = upper[0] - lower[0];
         cell.hy = upper[1] - lower[1];
-        cell.volume = geometry.volume();
+        if(std::abs(cell.volume() - geometry.volume()) > 1e-12 * geometry.volume())
+          DUNE_THROW(NotImplemented, "DG passes need axis-aligned cube elements");
         for(auto iit = gridPart.ibegin(element); iit != gridPart.iend(element); ++iit)
         {
           const auto& intersection = *iit;

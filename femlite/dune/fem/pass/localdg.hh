@@ -204,7 +204,7 @@ namespace Dune
       for(int e = 0; e < n; ++e)
       {
         const DGTopology::Cell& cell = topo.cell(e);
-        model_.setEntity(cell.volume);
+        model_.setEntity(cell.volume());
         double upd[localSize] = {};
 
         // volume part
@@ -212,7 +212,7 @@ namespace Dune
         const double gradY = T::s / cell.hy;
         for(int q = 0; q < T::volumePoints; ++q)
         {
-          const double W = cell.volume * T::volumeWeight(q);
+          const double W = cell.volume() * T::volumeWeight(q);
           if constexpr(volumePositions)
             vpoint.x = DGTopology::global(cell, T::volumePoint(q));
           caller_.volumeArguments(e, q, volumePhi_[q], args);
@@ -238,14 +238,14 @@ namespace Dune
         {
           const int nb = topo.neighbor(e, f);
           double wsum = 0.0;
-          double nbVolume = cell.volume;
+          double nbVolume = cell.volume();
           if(nb >= 0)
           {
             if(!evaluated(e, f, nb))
               continue;
             const DGTopology::Cell& other = topo.cell(nb);
-            nbVolume = other.volume;
-            model_.setNeighbor(other.volume);
+            nbVolume = other.volume();
+            model_.setNeighbor(other.volume());
             double* destN = dest + std::size_t(localSize) * nb;
             fpoint.normal = DGTopology::faceNormal(cell, f);
             fpoint.length = DGTopology::faceLength(cell, f);
@@ -293,11 +293,11 @@ namespace Dune
           else
             continue;
           if(wsum > 2.0 * DBL_MIN)
-            dtMin = std::min(dtMin, std::min(cell.volume, nbVolume) / wsum);
+            dtMin = std::min(dtMin, std::min(cell.volume(), nbVolume) / wsum);
         }
 
         double* destE = dest + std::size_t(localSize) * e;
-        const double inverseVolume = 1.0 / cell.volume;
+        const double inverseVolume = 1.0 / cell.volume();
         for(int k = 0; k < localSize; ++k)
           destE[k] = (destE[k] + upd[k]) * inverseVolume;
       }
