@@ -40,6 +40,48 @@ namespace Problem
       std::cerr << "File \"" << path << "\" is faulty." << std::endl;
       std::abort();
     }
+
+    // Number of the n samples whose squared distance (formed as the reach test forms it) is below
+    // inside; border receives the number between inside and outside, which need the exact test.
+    // Compiled also for wider vectors, chosen at run time where the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    __attribute__((target_clones("avx2", "default")))
+#endif
+    inline int countInside(const double* px, const double* py, int n, double x0, double x1, double inside,
+                           double outside, int& border)
+    {
+      int in = 0, edge = 0;
+      for (int k = 0; k < n; ++k)
+      {
+        const double dy = (py[k] + x1) - 1.0;
+        const double dx = x0 - px[k];
+        const double d2 = dy * dy + dx * dx;
+        in += d2 < inside;
+        edge += (d2 >= inside) & (d2 <= outside);
+      }
+      border = edge;
+      return in;
+    }
+
+    // flag[k] = whether sample k's squared distance is below inside; returns how many lie between
+    // inside and outside, whose flags the exact test must then decide
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    __attribute__((target_clones("avx2", "default")))
+#endif
+    inline int markInside(const double* px, const double* py, int n, double x0, double x1, double inside,
+                          double outside, std::uint8_t* flag)
+    {
+      int edge = 0;
+      for (int k = 0; k < n; ++k)
+      {
+        const double dy = (py[k] + x1) - 1.0;
+        const double dx = x0 - px[k];
+        const double d2 = dy * dy + dx * dx;
+        flag[k] = d2 < inside;
+        edge += (d2 >= inside) & (d2 <= outside);
+      }
+      return edge;
+    }
   } // namespace Impl
 
   //! Reads the wind data file at path into blocks (emptied first), one block per run of sample lines.
@@ -131,13 +173,9 @@ namespace Problem
     {
       int n = 0;
       forCandidates(x, [&](int begin, int end) {
-        int inside = 0, border = 0;
-        for (int k = begin; k < end; ++k)
-        {
-          const double d2 = reach_.distance2(px_[k], py_[k], x);
-          inside += d2 < reach_.inside;
-          border += (d2 >= reach_.inside) & (d2 <= reach_.outside);
-        }
+        int border = 0;
+        int inside = Impl::countInside(px_.data() + begin, py_.data() + begin, end - begin, x[0], x[1],
+                                       reach_.inside, reach_.outside, border);
         if (border > 0)
         {
           inside = 0;
@@ -160,39 +198,37 @@ namespace Problem
         sum1 = sum1 - points[i].second[1];
       };
 
-      int candidates = 0;
-      forCandidates(x, [&](int begin, int end) { candidates += end - begin; });
-      if (candidates > 0 && bits_.size() <= 2 * std::size_t(candidates))
+      // the hits' file positions, candidates tested in vector-friendly passes
+      int* hits = scratch_.data();
+      std::uint8_t* flag = flags_.data();
+      forCandidates(x, [&](int begin, int end) {
+        const int length = end - begin;
+        if (Impl::markInside(px_.data() + begin, py_.data() + begin, length, x[0], x[1], reach_.inside,
+                             reach_.outside, flag) > 0)
+          for (int j = 0; j < length; ++j)
+            flag[j] = reach_.within(px_[begin + j], py_[begin + j], x);
+        for (int j = 0; j < length; ++j)
+        {
+          hits[n] = order_[begin + j];
+          n += flag[j];
+        }
+      });
+
+      if (n > 1 && bits_.size() <= 4 * std::size_t(n))
       {
-        // mark the hits in a bitmap over the file positions, then walk it: cheaper than sorting
+        // a bitmap over the file positions, walked in order: cheaper than sorting many hits
         std::uint64_t* bits = bits_.data();
-        forCandidates(x, [&](int begin, int end) {
-          for (int k = begin; k < end; ++k)
-          {
-            const std::uint64_t hit = reach_.within(px_[k], py_[k], x);
-            bits[order_[k] >> 6] |= hit << (order_[k] & 63);
-          }
-        });
+        for (int j = 0; j < n; ++j)
+          bits[hits[j] >> 6] |= std::uint64_t(1) << (hits[j] & 63);
         for (std::size_t w = 0; w < bits_.size(); ++w)
         {
           for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
-          {
             add(int(w << 6) + __builtin_ctzll(word));
-            ++n;
-          }
           bits[w] = 0;
         }
       }
       else
       {
-        int* hits = scratch_.data();
-        forCandidates(x, [&](int begin, int end) {
-          for (int k = begin; k < end; ++k)
-          {
-            hits[n] = order_[k];
-            n += reach_.within(px_[k], py_[k], x);
-          }
-        });
         std::sort(hits, hits + n);
         for (int j = 0; j < n; ++j)
           add(hits[j]);
@@ -288,6 +324,7 @@ namespace Problem
       reach_ = ReachTest(samplingRadius);
       bits_.assign((points.size() + 63) / 64, 0);
       scratch_.assign(points.size(), 0);
+      flags_.assign(points.size(), 0);
       nx_ = ny_ = 0;
       px_.clear(); py_.clear(); order_.clear(); start_.clear();
       if (size == 0 || !(samplingRadius > 0.0))
@@ -363,6 +400,7 @@ namespace Problem
     std::vector<int> order_;    // file position of each bucket-ordered sample
     ReachTest reach_;
     mutable std::vector<int> scratch_;            // hits of one query, room for all samples
+    mutable std::vector<std::uint8_t> flags_;     // hit flags of one range of candidates
     mutable std::vector<std::uint64_t> bits_;     // one bit per sample, all clear between queries
   };
 
