@@ -64,4 +64,60 @@ namespace
     EXPECT_EQ(parameters.sigma, 1.1);
   }
 
+  // u' = -u on one unknown, seen through the raw-array interface
+  struct Value
+  {
+    double x = 1.0;
+    double* leakPointer() { return &x; }
+  };
+  struct Decay : Dune::Fem::PARDGSpaceOperatorInterface<Value>
+  {
+    int size() const override { return 1; }
+    void initializeTimeStepSize(const Value& u) const override
+    {
+      double f;
+      (*this)(&u.x, &f);
+    }
+    void operator()(const double* u, double* f) const override
+    {
+      ++calls;
+      f[0] = -u[0];
+    }
+    double timeStepEstimate() const override { return 0.125; }
+    mutable int calls = 0;
+  };
+
+  TEST_F(OdeKeys, SolverLifecycle)
+  {
+    Decay op;
+    Dune::Fem::TimeProviderBase tp(0.0, 1.0, 1);
+    Value u;
+    {
+      DuneODE::ImplicitOdeSolver<Value> ode(op, tp, 2);
+      try
+      {
+        ode.solve(u);
+        ADD_FAILURE() << "solve before initialize";
+      }
+      catch(const Dune::InvalidStateException& e)
+      {
+        EXPECT_NE(std::string(e.what()).find("ImplicitOdeSolver wasn't initialized before first call!"), std::string::npos);
+      }
+      ode.initialize(u);
+      EXPECT_EQ(op.calls, 1);
+      ode.initialize(u);  // only once
+      EXPECT_EQ(op.calls, 1);
+      tp.init();
+      EXPECT_EQ(tp.deltaT(), 0.125);  // the operator's estimate, without the cfl factor
+      ode.solve(u);
+      EXPECT_TRUE(ode.converged());
+      EXPECT_NEAR(u.x, (1.0 - 0.0625) / (1.0 + 0.0625), 1e-12);  // one midpoint step
+    }
+    EXPECT_THROW(DuneODE::ImplicitOdeSolver<Value>(op, tp, 3), Dune::NotImplemented);
+    Dune::Parameter::clear();
+    Dune::Parameter::append("fem.ode.linearsolver", "cg");
+    DuneODE::ImplicitOdeSolver<Value> cg(op, tp, 2);
+    EXPECT_THROW(cg.initialize(u), Dune::NotImplemented);
+  }
+
 } // namespace
