@@ -165,6 +165,38 @@ namespace
     }
   }
 
+  TEST(SparseRowMatrix, OneScalarMatrixServesBothComponents)
+  {
+    Mesh s(1, 1);
+    Matrix matrix("A", s.space, s.space);
+    matrix.reserve();
+    matrix.clear();
+    const auto element = *s.space.begin();
+    auto local = matrix.localMatrix(element, element);
+    local.add(2 * 3, 2 * 5, 1.5);      // first component: stored
+    local.add(2 * 3 + 1, 2 * 5 + 1, 1.5);  // second component: the same entry, not stored twice
+    local.add(2 * 3, 2 * 5 + 1, 0.0);  // zero coupling between components is accepted
+    EXPECT_THROW(local.add(2 * 3, 2 * 5 + 1, 1.0), Dune::NotImplemented);
+    EXPECT_EQ(local.get(2 * 3 + 1, 2 * 5 + 1), 1.5);
+    EXPECT_EQ(local.get(2 * 3, 2 * 5 + 1), 0.0);
+
+    // applied to both components of the point-based layout, and the diagonal per DoF
+    Function u("u", s.space), w("w", s.space), d("d", s.space);
+    const std::size_t row = s.space.mapToGlobal(element, 2 * 3) / 2, col = s.space.mapToGlobal(element, 2 * 5) / 2;
+    u.dof(2 * col) = 2.0;
+    u.dof(2 * col + 1) = -4.0;
+    matrix(u, w);
+    EXPECT_EQ(w.dof(2 * row), 3.0);
+    EXPECT_EQ(w.dof(2 * row + 1), -6.0);
+    matrix.extractDiagonal(d);
+    EXPECT_EQ(d.dof(2 * row), 0.0);
+    auto diagonal = matrix.localMatrix(element, element);
+    diagonal.add(2 * 3, 2 * 3, 7.0);
+    matrix.extractDiagonal(d);
+    EXPECT_EQ(d.dof(2 * row), 7.0);
+    EXPECT_EQ(d.dof(2 * row + 1), 7.0);
+  }
+
   TEST(AssembleRHS, LoadOfAConstantIsTheMassMatrixTimesIt)
   {
     Mesh s(3, 3, { -1, 0 }, { 1, 0.5 });
