@@ -35,8 +35,8 @@ namespace Dune
       // entries (diagonal first) with column offsets from r. Returns arg . dest. The body is compiled
       // twice: with multiply-add instructions where the processor has them, and without.
 #define DUNE_FEM_SPMATRIX_UPPER_PRODUCT2(MADD)                                                       \
-      std::fill(dest, dest + 2 * std::size_t(rows), 0.0);                                           \
       __m128d product = _mm_setzero_pd();                                                           \
+      int zeroed = 0; /* dest is cleared just ahead of the rows that write into it */               \
       for (int r = 0; r < rows; ++r)                                                                \
       {                                                                                             \
         const double* own = arg + 2 * std::size_t(r);                                               \
@@ -44,6 +44,8 @@ namespace Dune
         const __m128d x = _mm_loadu_pd(own);                                                        \
         int e = start[r];                                                                           \
         const int end = start[r + 1];                                                               \
+        for (const int reach = r + offset[end - 1]; zeroed <= reach; ++zeroed)                      \
+          _mm_storeu_pd(dest + 2 * std::size_t(zeroed), _mm_setzero_pd());                          \
         __m128d sum = _mm_mul_pd(_mm_set1_pd(val[e]), x), other = _mm_setzero_pd();                \
         for (++e; e + 1 < end; e += 2)                                                              \
         {                                                                                           \
