@@ -3,6 +3,7 @@
 //!        refused geometry, click areas and the events they fire, re-entrant and deleting triggers.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -284,6 +285,29 @@ namespace
     TTF_CloseFont(font);
   }
 
+  TEST_F(RichTextPixels, ClickAreaLiesWhereTheButtonIsDrawn)
+  {
+    // one pixel a layout unit; the button on the second line, so its area depends on the paragraph's offset
+    std::istringstream in("Top line \\\\ Then \\color{1,0,0}\\button{b}{HERE}");
+    DriftLabelWidget widget(1.0f, Vector{float(width()), float(height())}, in);
+    widget.draw();
+    const OrvoTest::PixelBox ink = findColour(readPixels(), Rgb{255, 0, 0}, 100);
+    ASSERT_FALSE(ink.empty());
+    ASSERT_EQ(widget.activeBoxes().size(), 1u);
+    const ActiveBox& b = widget.activeBoxes().front();
+    EXPECT_GE(ink.left, int(b.lower[0]) - 1);
+    EXPECT_LE(ink.right, int(std::ceil(b.upper[0])) + 1);
+    EXPECT_GE(ink.top, int(b.lower[1]) - 1);
+    EXPECT_LE(ink.bottom, int(std::ceil(b.upper[1])) + 1);
+
+    Tally tally;
+    widget.setEvent("b", new CountingEvent(tally));
+    const Position middle{(0.5 * (ink.left + ink.right)) / width(), (0.5 * (ink.top + ink.bottom)) / height()};
+    click(widget, middle, middle);
+    EXPECT_EQ(tally.triggers, 1);
+    widget.deleteEvents();
+  }
+
   TEST_F(RichTextPixels, FailedSetTextLeavesTheBackgroundAlone)
   {
     std::istringstream in("\\button{one}{Some text}");
@@ -354,6 +378,8 @@ namespace
     {"HalvesAwayFromZero", {2.5f, 2.5f}, {3.0f, 1.0f}, 8, 3},
     {"PerAxisResolution", {1.0f, 2.0f}, {10.25f, 3.25f}, 10, 7},
     {"BelowHalfDown", {3.0f, 3.0f}, {2.1f, 1.1f}, 6, 3},
+    // the float products are exactly 10.5 and 11.5; the exact (double) products lie just below
+    {"SinglePrecisionProduct", {2.1f, 2.3f}, {5.0f, 5.0f}, 11, 12},
   };
 
   TEST_F(RichTextGeometry, TextureHasTheRoundedPixelSize)
@@ -399,6 +425,52 @@ namespace
       EXPECT_THROW(DriftLabelWidget(c.resolution, c.size, in), Dune::InvalidStateException);
     }
     EXPECT_THROW(DriftLabelWidget(0.0f, Vector{1.0f, 1.0f}), Dune::InvalidStateException);
+  }
+
+  TEST_F(RichTextGeometry, LeavesTheMatricesAsFoundAndFreesItsGLObjects)
+  {
+    const auto modelview = [] {
+      std::array<GLdouble, 16> m;
+      glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
+      return m;
+    };
+    const auto depth = [] {
+      GLint d = 0;
+      glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &d);
+      return d;
+    };
+    const std::string markup = "\\button{x}{Some text}";
+    std::istringstream first(markup);
+    const OrvoTest::Image expected =
+      OrvoTest::readTexture(DriftLabelWidget(2.0f, Vector{40.0f, 20.0f}, first).texture().name);
+    ASSERT_TRUE(std::any_of(expected.rgba.begin() + 3, expected.rgba.end(), [](unsigned char c) { return c; }));
+
+    glMatrixMode(GL_MODELVIEW);
+    glTranslated(0.25, 0.5, 0.0);
+    glScaled(0.5, 0.25, 1.0);
+    const auto matrix = modelview();
+    const GLint level = depth();
+
+    GLuint list = 0, texture = 0;
+    {
+      std::istringstream in(markup);
+      DriftLabelWidget widget(2.0f, Vector{40.0f, 20.0f}, in);
+      // the text is rendered into the texture whatever the caller's modelview matrix
+      EXPECT_EQ(OrvoTest::readTexture(widget.texture().name).rgba, expected.rgba);
+      std::istringstream again("Other text");
+      widget.setText(again);
+      widget.draw();
+      EXPECT_EQ(modelview(), matrix);
+      EXPECT_EQ(depth(), level);
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+      list = widget.displayList().name();
+      texture = widget.texture().name;
+      ASSERT_NE(list, 0u);
+      ASSERT_NE(texture, 0u);
+      ASSERT_TRUE(glIsList(list));
+    }
+    EXPECT_FALSE(glIsList(list));
+    EXPECT_FALSE(glIsTexture(texture));
   }
 
   TEST_F(RichTextGeometry, ConstructionWithoutContextThrowsGLError)
