@@ -140,6 +140,38 @@ namespace
                              return std::string(info.param) == "true" ? "Preconditioned" : "Plain";
                            });
 
+  struct StepCase
+  {
+    const char* name;
+    std::vector<std::string> args;
+    int steps;
+  };
+
+  class SmoothingSteps : public ::testing::TestWithParam<StepCase> {};
+
+  // Each step ends in one solve, and each solve's trace starts with iteration 0.
+  TEST_P(SmoothingSteps, RunWhileTheTimeIsBelowTheEndTime)
+  {
+    Installation inst(2);
+    std::vector<std::string> args = GetParam().args;
+    args.push_back("fem.solver.verbose:true");
+    const auto r = inst.run("0.3 0.3 1 0\n0.8 0.6 0 1\n", Installation::defaults(), args);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    int solves = 0;
+    for (std::size_t at = r.err.find("CG-Iteration: 0,"); at != std::string::npos;
+         at = r.err.find("CG-Iteration: 0,", at + 1))
+      ++solves;
+    EXPECT_EQ(solves, GetParam().steps);
+  }
+
+  INSTANTIATE_TEST_SUITE_P(
+    Windbuild, SmoothingSteps,
+    ::testing::Values(StepCase{ "Defaults", {}, 50 },  // 50 sums of 0.002 end slightly above 0.1
+                      StepCase{ "HalvedStep", { "fem.timeprovider.factor:0.5" }, 100 },
+                      StepCase{ "ShortEndTime", { "windbuild.endtime:0.0041" }, 3 },
+                      StepCase{ "StartAtTheEnd", { "fem.timeprovider.starttime:0.1" }, 0 }),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
   TEST(Windbuild, NoSmoothingStepWhenTheEndTimeIsOverriddenOnTheCommandLine)
   {
     Installation inst;
