@@ -59,25 +59,12 @@ namespace
       // each width is positive but their product underflows to 0
       DGFCase{ "underflowingArea", "DGF\nINTERVAL\n0 0\n1 15e-324\n1000 1\n#\n", "have no finite positive area." },
       DGFCase{ "overflowingArea", "DGF\nInterval\n0 0\n1e200 1e200\n1 1\n#\n", "have no finite positive area." },
+      // dune-grid's parser asserted on a map line inside a later interval
+      DGFCase{ "mapInSecondInterval", "Interval\n1\n2\n2\n2\nmap\n1\n#\n", "a map line may only stand first" },
+      DGFCase{ "secondMapLine", "DGF\nInterval\nmap 0 1\nmap 1 0\n0 0\n1 1\n2 2\n#\n", "a map line may only stand first" },
       DGFCase{ "mapFirst", "DGF\nInterval\nmap 0 1\n0 0\n1 1\n2 2\n#\n", nullptr },
       DGFCase{ "hugeButFinite", "DGF\nInterval\n0 -1e7\n1e300 1e7\n2 2\n#\n", nullptr },
       DGFCase{ "tinyButPositive", "DGF\nInterval\n0 0\n1e-300 1\n1000 1\n#\n", nullptr }),
     [](const ::testing::TestParamInfo<DGFCase>& info) { return std::string(info.param.name); });
-
-  // dune-grid's interval parser asserts (aborting the process) on a map line inside a later interval.
-  // Disabled until the interval precheck refuses map lines anywhere but first.
-  TEST(DGFEdge, DISABLED_MapLineAfterTheFirstIsADGFException)
-  {
-    const DGFCase cases[] = {
-      { "mapInSecondInterval", "Interval\n1\n2\n2\n2\nmap\n1\n#\n", "a map line may only stand first" },
-      { "secondMapLine", "DGF\nInterval\nmap 0 1\nmap 1 0\n0 0\n1 1\n2 2\n#\n", "a map line may only stand first" },
-    };
-    for (const DGFCase& c : cases)
-    {
-      OrvoTest::TempDir dir;
-      OrvoTest::writeFile(dir / "macro.dgf", c.text);
-      EXPECT_THROW(Dune::DGFGridFactory<Grid> factory(dir / "macro.dgf"), Dune::DGFException) << c.name;
-    }
-  }
 
 } // namespace

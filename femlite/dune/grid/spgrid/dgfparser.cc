@@ -34,6 +34,7 @@ namespace Dune
           if( !isactive() )
             return;
           std::vector< std::string > lines;
+          bool seenMap = false;
           while( getnextline() )
           {
             std::string first;
@@ -42,7 +43,13 @@ namespace Dune
               continue;
             dgf::makeupcase( first );
             if( first == "MAP" )
+            {
+              // dune-grid's parser also asserts on a map line anywhere but first
+              if( !lines.empty() || seenMap )
+                DUNE_THROW( DGFException, "Interval block: a map line may only stand first in the block." );
+              seenMap = true;
               continue;
+            }
             lines.push_back( line.str() );
           }
           if( lines.empty() )
