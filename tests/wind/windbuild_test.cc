@@ -334,6 +334,8 @@ namespace
       FailureCase{ "InvalidTimeFactor", someWind, {}, { "fem.timeprovider.factor:0" }, false,
                    "Parameter 'fem.timeprovider.factor' invalid." },
       FailureCase{ "NormNotFinite", "0.5 0.5 1e200 1e200\n", {}, {}, false, "InvalidStateException" },
+      // a strongly negative smoothing strength makes the implicit matrix indefinite
+      FailureCase{ "NegativeEps", someWind, { { "windbuild.eps", "-1e4" } }, {}, false, "positive curvature" },
       FailureCase{ "TimeNoLongerAdvances", someWind, {},
                    { "fem.timeprovider.starttime:1e20", "windbuild.endtime:2e20" }, false, "no longer advances" },
       FailureCase{ "MissingMacroGrid", someWind, {}, { "dune_orvo.macrogridname:nothing.dgf" }, false,
