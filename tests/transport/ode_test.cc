@@ -190,3 +190,60 @@ namespace
   }
 
 } // namespace
+
+namespace
+{
+  // one step of u' = -u (dt 0.1) under the stop rules: GMRES needs one iteration per solve (the system is
+  // a multiple of the identity), Newton two (the second update is below the absolute tolerance)
+  struct StopCase
+  {
+    const char* name;
+    double u0;
+    int linearIterations;  // fem.ode.solver.iterations
+    int newtonIterations;  // fem.ode.iterations
+    bool relative;         // fem.ode.solver.errormeasure
+    double linearTolerance;
+    bool converged;
+    int newton;            // Newton iterations of the step
+    int linear;            // GMRES iterations of the step
+  };
+
+  class OdeStopRules : public ::testing::TestWithParam<StopCase> {};
+
+  TEST_P(OdeStopRules, IterationCountsAndOutcome)
+  {
+    const StopCase& c = GetParam();
+    LinearOde ode{ 1.0, 0.0, 0.0 };
+    Dune::Fem::TimeProviderBase tp(0.0, 1.0, 1);
+    DuneODE::ImplicitSettings s;
+    s.linearIterations = c.linearIterations;
+    s.newtonIterations = c.newtonIterations;
+    s.linearRelative = c.relative;
+    s.linearTolerance = c.linearTolerance;
+    DuneODE::ImplicitMidpoint<LinearOde> solver(ode, tp, s);
+    tp.init(0.1);
+    std::vector<double> u{ c.u0, 0.0 };
+    solver.solve(u.data());
+    EXPECT_EQ(solver.converged(), c.converged);
+    EXPECT_EQ(solver.counters().newtonIterations, c.newton);
+    EXPECT_EQ(solver.lastLinearIterations(), c.linear);
+    // midpoint rule: u1 = u0 (1 - dt/2) / (1 + dt/2); a failed step keeps u0
+    EXPECT_NEAR(u[0], c.converged ? c.u0 * 0.95 / 1.05 : c.u0, 1e-9 * std::abs(c.u0));
+    EXPECT_EQ(u[1], 0.0);
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Cases, OdeStopRules,
+    ::testing::Values(StopCase{ "defaults", 1.0, 1000, 1000, false, 1e-8, true, 2, 1 },
+                      // a count that reaches the maximum fails, even when the tolerance was met
+                      StopCase{ "newtonReachesMaximum", 1.0, 1000, 2, false, 1e-8, false, 2, 1 },
+                      StopCase{ "newtonBelowMaximum", 1.0, 1000, 3, false, 1e-8, true, 2, 1 },
+                      StopCase{ "gmresReachesMaximum", 1.0, 1, 1000, false, 1e-8, false, 0, 1 },
+                      StopCase{ "gmresBelowMaximum", 1.0, 2, 1000, false, 1e-8, true, 2, 1 },
+                      // the Newton tolerance is absolute: a small state stops after one update
+                      StopCase{ "absoluteNewtonTolerance", 1e-4, 1000, 2, false, 1e-8, true, 1, 1 },
+                      // a zero right-hand side is solved exactly by y = 0, whatever the tolerance
+                      StopCase{ "zeroStateRelative", 0.0, 1000, 1000, true, 1e-8, true, 1, 0 },
+                      StopCase{ "zeroStateZeroTolerance", 0.0, 1000, 1000, false, 0.0, true, 1, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

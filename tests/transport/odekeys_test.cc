@@ -87,6 +87,36 @@ namespace
     mutable int calls = 0;
   };
 
+  // what the solver enters for absent keys, and when: the constructor reads the first six, initialize the rest
+  TEST_F(OdeKeys, SolverDefaultsAreStoredAsText)
+  {
+    struct KeyCase
+    {
+      const char* key;
+      const char* text;
+      bool byConstructor;
+    };
+    const KeyCase cases[] = {
+      { "fem.ode.miniterations", "14", true },         { "fem.ode.maxiterations", "16", true },
+      { "fem.ode.cflincrease", "1.1", true },          { "fem.ode.verbose", "none", true },
+      { "fem.ode.cflStart", "1", true },
+      { "fem.ode.linearsolver", "gmres", false },      { "fem.ode.gmrescycles", "15", false },
+      { "fem.ode.solver.tolerance", "1e-08", false },  { "fem.ode.solver.errormeasure", "absolute", false },
+      { "fem.ode.solver.iterations", "1000", false },  { "fem.ode.tolerance", "1e-06", false },
+      { "fem.ode.iterations", "1000", false },
+    };
+    Decay op;
+    Dune::Fem::TimeProviderBase tp(0.0, 1.0, 1);
+    Value u;
+    DuneODE::ImplicitOdeSolver<Value> ode(op, tp, 2);
+    for(const KeyCase& c : cases)
+      EXPECT_EQ(Dune::Parameter::exists(c.key), c.byConstructor) << c.key;
+    ode.initialize(u);
+    for(const KeyCase& c : cases)
+      EXPECT_EQ(Dune::Parameter::getValue<std::string>(c.key), c.text) << c.key;
+    EXPECT_GT(Dune::Parameter::getValue<double>("fem.ode.cflMax"), 1.79e308);
+  }
+
   TEST_F(OdeKeys, SolverLifecycle)
   {
     Decay op;
@@ -114,6 +144,14 @@ namespace
       EXPECT_NEAR(u.x, (1.0 - 0.0625) / (1.0 + 0.0625), 1e-12);  // one midpoint step
     }
     EXPECT_THROW(DuneODE::ImplicitOdeSolver<Value>(op, tp, 3), Dune::NotImplemented);
+    // a restart length below 1 is refused before any work vector is sized from it
+    for(const char* cycles : { "0", "-1", "-7" })
+    {
+      Dune::Parameter::clear();
+      Dune::Parameter::append("fem.ode.gmrescycles", cycles);
+      DuneODE::ImplicitOdeSolver<Value> ode(op, tp, 2);
+      EXPECT_THROW(ode.initialize(u), Dune::InvalidStateException) << cycles;
+    }
     Dune::Parameter::clear();
     Dune::Parameter::append("fem.ode.linearsolver", "cg");
     DuneODE::ImplicitOdeSolver<Value> cg(op, tp, 2);

@@ -68,14 +68,11 @@ namespace DuneODE
   {
   public:
     ImplicitMidpoint(Op& op, Dune::Fem::TimeProviderBase& tp, const ImplicitSettings& settings)
-      : op_(op), tp_(tp), s_(settings), n_(op.size()), cfl_(settings.cflStart),
+      : op_(op), tp_(tp), s_(checked(settings)), n_(op.size()), cfl_(settings.cflStart),
         U_(n_), fU_(n_), y_(n_), shifted_(n_),
         V_(std::size_t(s_.gmresCycles + 1) * n_), H_(std::size_t(s_.gmresCycles + 1) * s_.gmresCycles),
         cs_(s_.gmresCycles), sn_(s_.gmresCycles), g_(s_.gmresCycles + 1), z_(s_.gmresCycles)
-    {
-      if(s_.gmresCycles < 1)
-        DUNE_THROW(Dune::InvalidStateException, "GMRES needs at least one cycle, got " << s_.gmresCycles);
-    }
+    {}
 
     //! the current cfl factor
     double cfl() const { return cfl_; }
@@ -156,6 +153,14 @@ namespace DuneODE
     }
 
   private:
+    //! the settings, refused before any work vector is sized from them
+    static const ImplicitSettings& checked(const ImplicitSettings& settings)
+    {
+      if(settings.gmresCycles < 1)
+        DUNE_THROW(Dune::InvalidStateException, "GMRES needs at least one cycle, got " << settings.gmresCycles);
+      return settings;
+    }
+
     void apply(const double* u, double* f)
     {
       ++counters_.operatorCalls;
@@ -218,7 +223,8 @@ namespace DuneODE
         }
         first = false;
         const double beta = std::sqrt(Impl::dot(v0, v0, n));
-        if(beta < tol)
+        // a zero residual is exact whatever the tolerance (a relative one is 0 for b = 0)
+        if(beta < tol || beta == 0.0)
           return iterations < s_.linearIterations;
         if(iterations >= s_.linearIterations)
           return false;
