@@ -87,6 +87,22 @@ namespace Dune
       return text.substr( begin, end - begin + 1 );
     }
 
+    //! opens filename and gives its (device, inode); warns "Unable to read <kind> '<filename>'" and gives false
+    //! when it is not a readable file
+    bool openSource ( const std::string &filename, const char *kind, std::ifstream &file, std::pair< dev_t, ino_t > &id )
+    {
+      struct stat info;
+      if( fileExists( filename ) && (::stat( filename.c_str(), &info ) == 0) )
+        file.open( filename );
+      if( !file.is_open() )
+      {
+        std::cerr << "Warning: Unable to read " << kind << " '" << filename << "'" << std::endl;
+        return false;
+      }
+      id = std::make_pair( info.st_dev, info.st_ino );
+      return true;
+    }
+
   } // namespace
 
 
@@ -267,16 +283,10 @@ namespace Dune
       std::cerr << "Parameter: Processing '" << filename << "'..." << std::endl;
 
     std::ifstream file;
-    struct stat info;
-    if( fileExists( filename ) && (::stat( filename.c_str(), &info ) == 0) )
-      file.open( filename );
-    if( !file.is_open() )
-    {
-      std::cerr << "Warning: Unable to read parameter file '" << filename << "'" << std::endl;
+    std::pair< dev_t, ino_t > id;
+    if( !openSource( filename, "parameter file", file, id ) )
       return;
-    }
 
-    const std::pair< dev_t, ino_t > id( info.st_dev, info.st_ino );
     std::vector< std::pair< dev_t, ino_t > > &chain = table().chain;
     if( std::find( chain.begin(), chain.end(), id ) != chain.end() )
     {
@@ -301,21 +311,15 @@ namespace Dune
       std::cerr << "Parameter: Processing DGF '" << filename << "'..." << std::endl;
 
     std::ifstream file;
-    struct stat info;
-    if( fileExists( filename ) && (::stat( filename.c_str(), &info ) == 0) )
-      file.open( filename );
-    if( !file.is_open() )
-    {
-      std::cerr << "Warning: Unable to read DGF file '" << filename << "'" << std::endl;
+    std::pair< dev_t, ino_t > id;
+    if( !openSource( filename, "DGF file", file, id ) )
       return;
-    }
 
     if( !DuneGridFormatParser::isDuneGridFormat( file ) )
       return;
     file.clear();
     file.seekg( 0 );
 
-    const std::pair< dev_t, ino_t > id( info.st_dev, info.st_ino );
     ChainGuard guard( table().chain, id );
 
     FemParameterBlock block( file );
