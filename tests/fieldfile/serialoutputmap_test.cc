@@ -20,6 +20,7 @@
 #include <dune/fem/space/lagrange.hh>
 #include <dune/grid/spgrid.hh>
 
+#include "support/exceptiontext.hh"
 #include "support/process.hh"
 
 namespace
@@ -81,24 +82,8 @@ namespace
     return names;
   }
 
-  template< class What >
-  std::string messageOf ( What what )
-  {
-    try
-    {
-      what();
-    }
-    catch( const Dune::Exception &e )
-    {
-      return e.what();
-    }
-    return "no exception";
-  }
-
-  bool endsWith ( const std::string &s, const std::string &tail )
-  {
-    return s.size() >= tail.size() && s.compare( s.size() - tail.size(), tail.size(), tail ) == 0;
-  }
+  using OrvoTest::endsWith;
+  using OrvoTest::messageOf;
 
   const char *const dofMessage = "]: Number of DoFs does read back does not coincide with number of DoFs required.";
 

@@ -6,6 +6,7 @@
 
 #include <dune/fem/io/streams/binarystreams.hh>
 
+#include "support/exceptiontext.hh"
 #include "support/process.hh"
 
 namespace
@@ -18,24 +19,8 @@ namespace
     return s;
   }
 
-  template< class What >
-  std::string messageOf ( What what )
-  {
-    try
-    {
-      what();
-    }
-    catch( const Dune::Exception &e )
-    {
-      return e.what();
-    }
-    return "no exception";
-  }
-
-  bool endsWith ( const std::string &s, const std::string &tail )
-  {
-    return s.size() >= tail.size() && s.compare( s.size() - tail.size(), tail.size(), tail ) == 0;
-  }
+  using OrvoTest::endsWith;
+  using OrvoTest::messageOf;
 
   TEST( BinaryStreams, PrimitivesAreLittleEndianWithoutPadding )
   {

@@ -3,7 +3,6 @@
 //!        validators, enumerations, includes, the DGF block, the log layout and verbosity.
 
 #include <cfloat>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,9 +18,11 @@
 #include <dune/fem/io/parameter.hh>
 #include <dune/fem/misc/mpimanager.hh>
 
+#include "support/exceptiontext.hh"
 #include "support/process.hh"
 
 using Dune::Parameter;
+using OrvoTest::hasDuneForm;
 
 namespace
 {
@@ -61,20 +62,6 @@ namespace
 
     OrvoTest::TempDir dir_{ "orvo-param" };
   };
-
-  //! true when what() is "<name> [<function>:<file>:<line>]: <message>"
-  ::testing::AssertionResult hasDuneForm ( const Dune::Exception &e, const std::string &name, const std::string &function,
-                                           const std::string &file, const std::string &message )
-  {
-    const std::string what = e.what();
-    const std::string head = name + " [" + function + ":" + file + ":";
-    const std::string tail = "]: " + message;
-    if( what.compare( 0, head.size(), head ) != 0 || what.size() < head.size() + tail.size()
-        || what.compare( what.size() - tail.size(), tail.size(), tail ) != 0
-        || !std::regex_match( what.substr( head.size(), what.size() - head.size() - tail.size() ), std::regex( "[0-9]+" ) ) )
-      return ::testing::AssertionFailure() << "what() = \"" << what << "\"";
-    return ::testing::AssertionSuccess();
-  }
 
   // ---------------------------------------------------------------- lines of a file
 
@@ -308,7 +295,7 @@ namespace
     }
     catch( const Dune::ParameterNotFound &e )
     {
-      EXPECT_TRUE( hasDuneForm( e, "ParameterNotFound", "map", "femlite/dune/fem/io/parameter.cc", "Parameter 'absent' not found." ) );
+      EXPECT_TRUE( hasDuneForm( e.what(), "ParameterNotFound", "map", "femlite/dune/fem/io/parameter.cc", "Parameter 'absent' not found." ) );
     }
     try
     {
@@ -318,7 +305,7 @@ namespace
     }
     catch( const Dune::ParameterInvalid &e )
     {
-      EXPECT_TRUE( hasDuneForm( e, "ParameterInvalid", "get", "femlite/dune/fem/io/parameter.hh", "Parameter 'bad' invalid." ) );
+      EXPECT_TRUE( hasDuneForm( e.what(), "ParameterInvalid", "get", "femlite/dune/fem/io/parameter.hh", "Parameter 'bad' invalid." ) );
     }
     // a failed lookup still marks the key read
     EXPECT_EQ( logText(), "# from program code\nbad: two words\n\n" );
@@ -639,7 +626,7 @@ namespace
         }
         catch( const Dune::ParameterNotFound &e )
         {
-          EXPECT_TRUE( hasDuneForm( e, "ParameterNotFound", "defaultGridKey", "femlite/dune/fem/io/file/iointerface.hh",
+          EXPECT_TRUE( hasDuneForm( e.what(), "ParameterNotFound", "defaultGridKey", "femlite/dune/fem/io/file/iointerface.hh",
                                     "Parameter `fem.io.macroGridFile_2d' not found." ) );
         }
       }
@@ -664,7 +651,7 @@ namespace
     }
     catch( const Dune::InvalidStateException &e )
     {
-      EXPECT_TRUE( hasDuneForm( e, "InvalidStateException", "initialize", "femlite/dune/fem/misc/mpimanager.cc",
+      EXPECT_TRUE( hasDuneForm( e.what(), "InvalidStateException", "initialize", "femlite/dune/fem/misc/mpimanager.cc",
                                 "MPIManager has already been initialized." ) );
     }
   }

@@ -206,7 +206,7 @@ namespace
   TEST_F(BoxTest, RenderBeforeAlignIsRefused)
   {
     TextBox word("a");
-    EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { word.render(Point{0.0f, 0.0f}); }),
+    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { word.render(Point{0.0f, 0.0f}); }),
                                        "Dune::InvalidStateException", "render", "dune/orvo/text/box.cc",
                                        "Error: Boxes need to be aligned before rendering."));
   }
@@ -412,7 +412,7 @@ namespace
       std::unique_ptr<FixedBox> child(new FixedBox(1, 1, 1, 0));
       const std::string what = OrvoTest::thrownText(
         [&] { AbsoluteBox box(Point{0.0f, 0.0f}, {child.get()}, c.horizontal, c.vertical); });
-      EXPECT_TRUE(OrvoTest::hasThrowText(what, "Dune::InvalidStateException", "AbsoluteBox", "dune/orvo/text/box.cc",
+      EXPECT_TRUE(OrvoTest::hasDuneForm(what, "Dune::InvalidStateException", "AbsoluteBox", "dune/orvo/text/box.cc",
                                          c.message));
       EXPECT_EQ(alive, 1);  // still alive: the caller keeps it
     }
@@ -589,10 +589,10 @@ namespace
   {
     ParBox par(10, {new FixedBox(1, 1, 1, 0)});
     std::list<ActiveBox> areas;
-    EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { par.render(Point{0.0f, 0.0f}); }),
+    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { par.render(Point{0.0f, 0.0f}); }),
                                        "Dune::InvalidStateException", "render", "dune/orvo/text/box.cc",
                                        "Error: Boxes need to be aligned before rendering."));
-    EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { par.gatherActive(Point{0.0f, 0.0f}, areas); }),
+    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { par.gatherActive(Point{0.0f, 0.0f}, areas); }),
                                        "Dune::InvalidStateException", "gatherActive", "dune/orvo/text/box.cc",
                                        "Error: Boxes need to be aligned before gathering active boxes."));
     ParBox empty(10, {});
@@ -710,10 +710,10 @@ namespace
     for (const std::string file : {"../outside.ppm", "", "sub/../../outside.ppm"})
     {
       const std::string message = "Unable to open '" + installation->images + file + "'.";
-      EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { ImageBox box(0, 3, file); }), "Dune::IOError",
+      EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { ImageBox box(0, 3, file); }), "Dune::IOError",
                                          "ImageBox", "dune/orvo/text/box.cc", message));
       ImageBox sized(2, 3, file);
-      EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { sized.render(Point{0.0f, 3.0f}); }),
+      EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { sized.render(Point{0.0f, 3.0f}); }),
                                          "Dune::IOError", "render", "dune/orvo/text/box.cc", message));
     }
     const std::string absolute = installation->images + "green.ppm";

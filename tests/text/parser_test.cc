@@ -212,11 +212,11 @@ namespace
     EXPECT_EQ(TextParser::parseValue<float>(" 1e2 "), 100.0f);
     EXPECT_EQ(TextParser::parseValue<float>("-.5"), -0.5f);
     for (const std::string text : {"12px", "", " ", "1,5", "0x10", "1e2", "12.5", "99999999999"})
-      EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { TextParser::parseValue<int>(text); }),
+      EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { TextParser::parseValue<int>(text); }),
                                          "Dune::InvalidStateException", "parseValue", "dune/orvo/text/parser.cc",
                                          "Invalid Parameter (" + text + ")."));
     for (const std::string text : {"12px", "", "1,5", "inf", "nan", "1e99", "1e"})
-      EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { TextParser::parseValue<float>(text); }),
+      EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { TextParser::parseValue<float>(text); }),
                                          "Dune::InvalidStateException", "parseValue", "dune/orvo/text/parser.cc",
                                          "Invalid Parameter (" + text + ")."));
   }
@@ -240,7 +240,7 @@ namespace
   {
     const ErrorCase& c = GetParam();
     const std::string what = OrvoTest::thrownText([&] { parseAndDump(c.markup); });
-    EXPECT_TRUE(OrvoTest::hasThrowText(what, "Dune::InvalidStateException", c.function, c.file, c.message));
+    EXPECT_TRUE(OrvoTest::hasDuneForm(what, "Dune::InvalidStateException", c.function, c.file, c.message));
   }
 
   const std::string wrong10 = "Wrong number of arguments (1, should be 0).";
@@ -317,12 +317,12 @@ namespace
     for (char name = 'b'; name <= 'u'; ++name)
       markup += std::string("\\def{") + name + "}{\\" + char(name - 1) + "\\" + char(name - 1) + "}";
     markup += "\\u";
-    EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { parseAndDump(markup); }),
+    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump(markup); }),
                                        "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
                                        "Markup expands beyond 200000 nested parses or 16777216 bytes."));
 
     // an argument that doubles with every call
-    EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { parseAndDump("\\def{d}{\\d{#0#0}}\\d{x}"); }),
+    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump("\\def{d}{\\d{#0#0}}\\d{x}"); }),
                                        "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
                                        "Markup expands beyond 200000 nested parses or 16777216 bytes."));
 
@@ -338,7 +338,7 @@ namespace
     for (int i = 0; i < 600; ++i)
       body += "#0";
     const std::string markup = "\\def{d}{" + body + "}\\d{" + std::string(1 << 20, 'x') + "}";
-    EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { parseAndDump(markup); }),
+    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump(markup); }),
                                        "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
                                        "Markup expands beyond 200000 nested parses or 16777216 bytes."));
     rusage usage;
@@ -395,7 +395,7 @@ namespace
 
     // included text counts against the byte budget: 1 MiB a level ends it long before 256 levels
     OrvoTest::writeFile(installation->text + "long.txt", std::string(1 << 20, ' ') + "\\input{long.txt}");
-    EXPECT_TRUE(OrvoTest::hasThrowText(OrvoTest::thrownText([&] { parseAndDump("\\input{long.txt}"); }),
+    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump("\\input{long.txt}"); }),
                                        "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
                                        "Markup expands beyond 200000 nested parses or 16777216 bytes."));
   }

@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,6 +19,7 @@
 
 #include <dune/orvo/filemanager.hh>
 
+#include "support/exceptiontext.hh"
 #include "support/process.hh"
 
 namespace OrvoTest
@@ -70,23 +70,6 @@ namespace OrvoTest
   };
 
   inline std::string defaultFontFile() { return std::string(fontDirectory) + "/" + fontName + ".ttf"; }
-
-  //! True when what has the form "<name> [<function>:<file>:<line>]: <message>".
-  inline ::testing::AssertionResult hasThrowText(const std::string& what, const std::string& name,
-                                                 const std::string& function, const std::string& file,
-                                                 const std::string& message)
-  {
-    const std::string head = name + " [" + function + ":" + file + ":";
-    const std::string tail = "]: " + message;
-    bool ok = what.size() > head.size() + tail.size() && what.compare(0, head.size(), head) == 0 &&
-              what.compare(what.size() - tail.size(), tail.size(), tail) == 0;
-    if (ok)
-      for (std::size_t i = head.size(); i < what.size() - tail.size(); ++i)
-        ok = ok && std::isdigit(static_cast<unsigned char>(what[i]));
-    if (ok)
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got \"" << what << "\", expected \"" << head << "<line>" << tail << "\"";
-  }
 
   //! the text of the Dune::Exception that action throws, or "" if it throws none
   template <class Action>

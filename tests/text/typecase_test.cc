@@ -67,7 +67,7 @@ namespace
       OrvoTest::setFontParameters(path);
       TypeCase fonts;
       const std::string what = OrvoTest::thrownText([&] { fonts.setup(); });
-      EXPECT_TRUE(OrvoTest::hasThrowText(what, "Dune::InvalidStateException", "setFont",
+      EXPECT_TRUE(OrvoTest::hasDuneForm(what, "Dune::InvalidStateException", "setFont",
                                          "dune/orvo/text/typecase.cc",
                                          "Unable to load default font 'DejaVuSans'."))
         << "path " << path;
