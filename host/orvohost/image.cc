@@ -171,8 +171,10 @@ namespace Dune
         if (!surface)
           faulty(path, std::string("Invalid BMP picture: ") + SDL_GetError());
         checkSize(path, surface->w, surface->h);
-        // SDL takes any bit count the header gives (56 bits make 7 bytes a pixel); a pixel is read as one Uint32
-        if (surface->format->BytesPerPixel < 1 || surface->format->BytesPerPixel > 4)
+        // SDL takes any bit count the header gives: 56 bits make 7 bytes a pixel, and a garbled count can leave
+        // packed pixels of 1 bit in rows narrower than one byte a pixel. A pixel is read as one Uint32 of whole bytes.
+        if (surface->format->BytesPerPixel < 1 || surface->format->BytesPerPixel > 4 || surface->format->BitsPerPixel < 8
+            || surface->pitch < surface->w * surface->format->BytesPerPixel)
           faulty(path, "Unsupported BMP pixel size of " + std::to_string(int(surface->format->BitsPerPixel)) + " bits.");
         Picture picture;
         picture.width = surface->w;

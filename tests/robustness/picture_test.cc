@@ -1,6 +1,7 @@
 // Picture files that once crashed the host's picture reader.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include <dune/common/exceptions.hh>
@@ -40,6 +41,8 @@ namespace
     }
   }
 
+  std::string bytes(std::initializer_list<unsigned char> list) { return std::string(list.begin(), list.end()); }
+
   // a BMP header of 2 x 2 pixels with the given bit count; SDL accepts any count and allocates the rows
   std::string bmp(unsigned char bitCount)
   {
@@ -54,7 +57,13 @@ namespace
     ::testing::Values(
       // 56 bits a pixel: its bytes were shifted into a 32-bit value by up to 48 bits
       PictureCase{ "bmp56BitPixels", bmp(56), "Unsupported BMP pixel size of 56 bits." },
-      PictureCase{ "bmp40BitPixels", bmp(40), "Unsupported BMP pixel size of 40 bits." }),
+      PictureCase{ "bmp40BitPixels", bmp(40), "Unsupported BMP pixel size of 40 bits." },
+      // a bit count of 0x6001: SDL gives 6 x 2 pixels of 1 bit in rows of 4 bytes, which were read a byte a pixel
+      PictureCase{ "bmpPackedBits",
+                   bytes({ 0x42, 0x4d, 0x46, 0x00, 0x32, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                           0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x02, 0x00,
+                           0x00, 0x00, 0x01, 0x00, 0x01, 0x60, 0x00, 0x00, 0x00, 0x00 }),
+                   "Unsupported BMP pixel size of 1 bits." }),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 } // namespace
