@@ -195,6 +195,17 @@ namespace
     matrix.extractDiagonal(d);
     EXPECT_EQ(d.dof(2 * row), 7.0);
     EXPECT_EQ(d.dof(2 * row + 1), 7.0);
+
+    // made symmetric, the product runs on the upper half, and sees entries added after a product
+    local.add(2 * 5, 2 * 3, 1.5);
+    ASSERT_TRUE(matrix.symmetric());
+    matrix(u, w);
+    EXPECT_EQ(w.dof(2 * row), 3.0);
+    local.add(2 * 3, 2 * 5, 1.0);
+    local.add(2 * 5, 2 * 3, 1.0);
+    matrix(u, w);
+    EXPECT_EQ(w.dof(2 * row), 5.0);
+    EXPECT_EQ(w.dof(2 * row + 1), -10.0);
   }
 
   TEST(AssembleRHS, LoadOfAConstantIsTheMassMatrixTimesIt)

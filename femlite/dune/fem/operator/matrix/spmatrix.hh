@@ -133,8 +133,10 @@ namespace Dune
     class SparseRowLocalMatrix
     {
     public:
-      SparseRowLocalMatrix(double* values, std::vector<int> positions, int rowNodes, int columnNodes, int blockSize)
-      : values_(values), positions_(std::move(positions)), rowNodes_(rowNodes), columnNodes_(columnNodes), R_(blockSize)
+      SparseRowLocalMatrix(double* values, std::vector<int> positions, int rowNodes, int columnNodes, int blockSize,
+                           bool* changed)
+      : values_(values), positions_(std::move(positions)), rowNodes_(rowNodes), columnNodes_(columnNodes), R_(blockSize),
+        changed_(changed)
       {}
 
       int rows() const { return rowNodes_ * R_; }
@@ -150,11 +152,18 @@ namespace Dune
           return;
         }
         if (c == 0)
+        {
           values_[positions_[(i / R_) * columnNodes_ + j / R_]] += value;
+          *changed_ = true;
+        }
       }
 
       //! adds value to the scalar entry of local row point k and local column point l
-      void addScalar(int k, int l, double value) { values_[positions_[k * columnNodes_ + l]] += value; }
+      void addScalar(int k, int l, double value)
+      {
+        values_[positions_[k * columnNodes_ + l]] += value;
+        *changed_ = true;
+      }
 
       double get(int i, int j) const
       {
@@ -167,6 +176,7 @@ namespace Dune
       double* values_;
       std::vector<int> positions_;
       int rowNodes_, columnNodes_, R_;
+      bool* changed_;  // the matrix's mark that its entries changed since its last product
     };
 
     /** \brief Operator held as a sparse matrix with compressed rows over the Lagrange nodes.
@@ -255,9 +265,8 @@ namespace Dune
             positions[k * colNodes_.size() + l] = int(at - columns_.data());
           }
         }
-        changed_ = true;
         return LocalMatrixType(values_.data(), std::move(positions), int(rowNodes_.size()), int(colNodes_.size()),
-                               blockSize);
+                               blockSize, &changed_);
       }
 
       //! dest = A arg
