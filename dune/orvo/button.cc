@@ -5,6 +5,8 @@
 #include <dune/common/exceptions.hh>
 #include <dune/fem/io/parameter.hh>
 
+#include <dune/orvo/opengl/rectangle.hh>
+
 namespace Dune
 {
   namespace Orvo
@@ -13,16 +15,6 @@ namespace Dune
     namespace
     {
       constexpr float labelMargin = 0.1f; // of the square, on each side of the label
-
-      void unitSquare()
-      {
-        glBegin(GL_QUADS);
-        glVertex2f(0.0f, 0.0f);
-        glVertex2f(1.0f, 0.0f);
-        glVertex2f(1.0f, 1.0f);
-        glVertex2f(0.0f, 1.0f);
-        glEnd();
-      }
     } // namespace
 
     ButtonWidget::ButtonWidget(unsigned int label, AbstractFunctor* action)

@@ -12,6 +12,7 @@
 #include <dune/common/exceptions.hh>
 #include <dune/fem/io/parameter.hh>
 
+#include <dune/orvo/opengl/rectangle.hh>
 #include <dune/orvo/text/parser.hh>
 
 namespace Dune
@@ -197,12 +198,7 @@ namespace Dune
     void DriftLabelWidget::draw()
     {
       glColor4f(background_[0], background_[1], background_[2], 1.0f);
-      glBegin(GL_QUADS);
-      glVertex3f(0.0f, 0.0f, 0.0f);
-      glVertex3f(1.0f, 0.0f, 0.0f);
-      glVertex3f(1.0f, 1.0f, 0.0f);
-      glVertex3f(0.0f, 1.0f, 0.0f);
-      glEnd();
+      unitSquare();
       if (parBox_)
         displayList_.call();
     }

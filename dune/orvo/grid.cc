@@ -7,6 +7,8 @@
 
 #include <dune/common/exceptions.hh>
 
+#include <dune/orvo/opengl/rectangle.hh>
+
 namespace Dune
 {
   namespace Orvo
@@ -104,12 +106,7 @@ namespace Dune
     void GridWidget::draw()
     {
       glColor4f(color_[0], color_[1], color_[2], color_[3]);
-      glBegin(GL_QUADS);
-      glVertex3f(lower_[0], lower_[1], lower_[2]);
-      glVertex3f(upper_[0], lower_[1], lower_[2]);
-      glVertex3f(upper_[0], upper_[1], lower_[2]);
-      glVertex3f(lower_[0], upper_[1], lower_[2]);
-      glEnd();
+      rectangle(lower_, upper_);
 
       const FieldVector<double, 2> extent = size(Index{{0, 0}});
       for (unsigned long i = 0; i < columns_; ++i)

@@ -4,6 +4,8 @@
 
 #include <dune/common/exceptions.hh>
 
+#include <dune/orvo/opengl/rectangle.hh>
+
 namespace Dune
 {
   namespace Orvo
@@ -91,12 +93,7 @@ namespace Dune
       if (color_[3] > 0.0f)
       {
         glColor4f(color_[0], color_[1], color_[2], color_[3]);
-        glBegin(GL_QUADS);
-        glVertex2f(0.0f, 0.0f);
-        glVertex2f(1.0f, 0.0f);
-        glVertex2f(1.0f, 1.0f);
-        glVertex2f(0.0f, 1.0f);
-        glEnd();
+        unitSquare();
       }
       const FieldVector<float, 2> t = offset();
       glTranslatef(t[0], t[1], 0.0f);

@@ -5,6 +5,8 @@
 #include <dune/common/exceptions.hh>
 #include <dune/fem/io/parameter.hh>
 
+#include <dune/orvo/opengl/rectangle.hh>
+
 namespace Dune
 {
   namespace Orvo
@@ -61,12 +63,7 @@ namespace Dune
     void TextWidget::draw()
     {
       glColor4f(backgroundColor_[0], backgroundColor_[1], backgroundColor_[2], backgroundColor_[3]);
-      glBegin(GL_QUADS);
-      glVertex3f(lower_[0], lower_[1], lower_[2]);
-      glVertex3f(upper_[0], lower_[1], lower_[2]);
-      glVertex3f(upper_[0], upper_[1], lower_[2]);
-      glVertex3f(lower_[0], upper_[1], lower_[2]);
-      glEnd();
+      rectangle(lower_, upper_);
 
       glEnable(GL_TEXTURE_2D);
       glColor4f(color_[0], color_[1], color_[2], alpha_);
