@@ -181,6 +181,10 @@ public:
     for(int failures = 0;;)
     {
       const double dt = timeProvider.deltaT();
+      // a step too small to change the time would repeat for ever
+      if(!(timeProvider.time() + dt > timeProvider.time()))
+        DUNE_THROW(Dune::InvalidStateException, "time step " << dt << " does not advance the time "
+                   << timeProvider.time());
       odeSolver->solve(solution);
       if(odeSolver->converged())
       {

@@ -326,6 +326,8 @@ namespace
       FailureCase{ "zeroTimeProviderFactor", { "fem.timeprovider.factor:0" }, 0, 1,
                    "Parameter 'fem.timeprovider.factor' invalid." },
       FailureCase{ "zeroCflIncrease", { "fem.ode.cflincrease:0" }, 0, 1, "Parameter 'fem.ode.cflincrease' invalid." },
+      FailureCase{ "timeDoesNotAdvance", { "dune_orvo.startTime:1e17", "dune_orvo.endTime:2e17" }, 0, 1,
+                   "does not advance the time" },
       FailureCase{ "newtonNeverConverges", { "fem.ode.iterations:1" }, 0, 1, "InvalidStateException [step:" },
       FailureCase{ "noWindFileKey", { "plumerun.windbuild.vector.file:" }, 0, 1,
                    "Parameter 'plumerun.windbuild.vector.file' invalid." },
