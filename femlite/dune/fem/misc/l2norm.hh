@@ -27,7 +27,7 @@ namespace Dune
       template< class DiscreteFunction >
       double norm ( const DiscreteFunction &u ) const
       {
-        return std::sqrt( integrate( u, u ) );
+        return std::sqrt( squaredNorm( u ) );
       }
 
       //! ||u - v||
@@ -56,7 +56,7 @@ namespace Dune
 
     private:
       template< class DiscreteFunction >
-      double integrate ( const DiscreteFunction &u, const DiscreteFunction & ) const
+      double squaredNorm ( const DiscreteFunction &u ) const
       {
         const int order = order_ < 0 ? 2 * u.space().order() : order_;
         double sum = 0;
