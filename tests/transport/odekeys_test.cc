@@ -56,6 +56,37 @@ namespace
     }
   }
 
+  // the provider reads its keys in the order starttime, factor, updatestep: the first bad one is reported
+  TEST_F(OdeKeys, FirstBadTimeProviderKeyIsReported)
+  {
+    const NoGrid grid;
+    const struct
+    {
+      bool withStartTime;
+      const char* reported;
+    } cases[] = { { true, "fem.timeprovider.starttime" }, { false, "fem.timeprovider.factor" } };
+    for(const auto& c : cases)
+    {
+      Dune::Parameter::clear();
+      Dune::Parameter::append("fem.timeprovider.starttime", "soon");
+      Dune::Parameter::append("fem.timeprovider.factor", "0");
+      Dune::Parameter::append("fem.timeprovider.updatestep", "0");
+      try
+      {
+        if(c.withStartTime)
+          Dune::Fem::GridTimeProvider<NoGrid> tp(grid);
+        else
+          Dune::Fem::GridTimeProvider<NoGrid> tp(0.0, grid);
+        ADD_FAILURE() << "no exception";
+      }
+      catch(const Dune::ParameterInvalid& e)
+      {
+        EXPECT_NE(std::string(e.what()).find(std::string("Parameter '") + c.reported + "' invalid."),
+                  std::string::npos) << e.what();
+      }
+    }
+  }
+
   TEST_F(OdeKeys, OdeParameterDefaults)
   {
     const DuneODE::ODEParameters parameters;

@@ -22,17 +22,34 @@ namespace Dune
       typedef GridImp GridType;
 
       //! start time from "fem.timeprovider.starttime" (default 0)
-      explicit GridTimeProvider(const GridType& grid)
-        : TimeProviderBase(readStartTime(), readFactor(), readUpdateStep()), grid_(grid)
-      {}
+      explicit GridTimeProvider(const GridType& grid) : GridTimeProvider(readKeys(readStartTime()), grid) {}
 
-      GridTimeProvider(double startTime, const GridType& grid)
-        : TimeProviderBase(startTime, readFactor(), readUpdateStep()), grid_(grid)
-      {}
+      GridTimeProvider(double startTime, const GridType& grid) : GridTimeProvider(readKeys(startTime), grid) {}
 
       const GridType& grid() const { return grid_; }
 
     private:
+      struct Keys
+      {
+        double startTime;
+        double factor;
+        int updateStep;
+      };
+
+      // statements, not function arguments: the keys are read in a fixed order
+      static Keys readKeys(double startTime)
+      {
+        Keys keys;
+        keys.startTime = startTime;
+        keys.factor = readFactor();
+        keys.updateStep = readUpdateStep();
+        return keys;
+      }
+
+      GridTimeProvider(const Keys& keys, const GridType& grid)
+        : TimeProviderBase(keys.startTime, keys.factor, keys.updateStep), grid_(grid)
+      {}
+
       static double readStartTime()
       {
         return Parameter::getValue<double>("fem.timeprovider.starttime", 0.0);
