@@ -121,6 +121,14 @@ namespace
     const double expectedMean[4] = { -0.43 / 0.25, (0.43 - 1.5) / 0.25, -0.43 / 0.25, (0.43 - 1.5) / 0.25 };
     for(int e = 0; e < 4; ++e)
       EXPECT_NEAR(f[3 * e], expectedMean[e], 1e-13) << "element " << e;
+    // x-slopes: |E| mean(u v_1 + eps sigma_1) * 4 sqrt(3) from the volume (1 - 0.02 left, 3 - 0.02 right),
+    // minus each face flux times phi_1 = +-sqrt(3) on that face, over |E|; the y-slopes vanish
+    const double expectedSlope[2] = { (0.98 - 0.43) * r3 / 0.25, (2.98 - 0.43 - 1.5) * r3 / 0.25 };
+    for(int e = 0; e < 4; ++e)
+    {
+      EXPECT_NEAR(f[3 * e + 1], expectedSlope[e % 2], 1e-13) << "element " << e;
+      EXPECT_NEAR(f[3 * e + 2], 0.0, 1e-13) << "element " << e;
+    }
 
     // gradient pass: h^2 / (24 d) on interior faces; transport pass: |E| / |vn| on the face between the columns
     EXPECT_NEAR(chain.gradientPass.dtEstimate(), 0.25 / 0.08 / 3.0, 1e-15);

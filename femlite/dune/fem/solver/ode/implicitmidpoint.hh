@@ -70,8 +70,8 @@ namespace DuneODE
     ImplicitMidpoint(Op& op, Dune::Fem::TimeProviderBase& tp, const ImplicitSettings& settings)
       : op_(op), tp_(tp), s_(checked(settings)), n_(op.size()), cfl_(settings.cflStart),
         U_(n_), fU_(n_), y_(n_), shifted_(n_),
-        V_(std::size_t(s_.gmresCycles + 1) * n_), H_(std::size_t(s_.gmresCycles + 1) * s_.gmresCycles),
-        cs_(s_.gmresCycles), sn_(s_.gmresCycles), g_(s_.gmresCycles + 1), z_(s_.gmresCycles)
+        V_((std::size_t(s_.gmresCycles) + 1) * n_), H_((std::size_t(s_.gmresCycles) + 1) * std::size_t(s_.gmresCycles)),
+        cs_(s_.gmresCycles), sn_(s_.gmresCycles), g_(std::size_t(s_.gmresCycles) + 1), z_(s_.gmresCycles)
     {}
 
     //! the current cfl factor
@@ -232,8 +232,7 @@ namespace DuneODE
         const double inverseBeta = 1.0 / beta;
         for(std::size_t i = 0; i < n; ++i)
           v0[i] *= inverseBeta;
-        for(int k = 0; k <= m; ++k)
-          g_[k] = 0.0;
+        std::fill(g_.begin(), g_.end(), 0.0);
         g_[0] = beta;
 
         int j = 0;
