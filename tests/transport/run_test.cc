@@ -331,7 +331,13 @@ namespace
       FailureCase{ "newtonNeverConverges", { "fem.ode.iterations:1" }, 0, 1, "InvalidStateException [step:" },
       FailureCase{ "noWindFileKey", { "plumerun.windbuild.vector.file:" }, 0, 1,
                    "Parameter 'plumerun.windbuild.vector.file' invalid." },
-      FailureCase{ "badPenalty", { "dgdiffusionflux.penalty:strong" }, 0, 1, "Parameter 'dgdiffusionflux.penalty' invalid." }),
+      FailureCase{ "badPenalty", { "dgdiffusionflux.penalty:strong" }, 0, 1, "Parameter 'dgdiffusionflux.penalty' invalid." },
+      // reading order: save step, then the penalty, then the wind file's name
+      FailureCase{ "saveStepBeforeOperatorKeys",
+                   { "dune_orvo.savestep:0", "dgdiffusionflux.penalty:strong", "plumerun.windbuild.vector.file:" }, 0, 1,
+                   "Parameter 'dune_orvo.savestep' invalid." },
+      FailureCase{ "penaltyBeforeWindFile", { "dgdiffusionflux.penalty:strong", "plumerun.windbuild.vector.file:" }, 0, 1,
+                   "Parameter 'dgdiffusionflux.penalty' invalid." }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
