@@ -1,8 +1,8 @@
 #include <dune/orvo/collection.hh>
 
-#include <GL/gl.h>
-
 #include <dune/common/exceptions.hh>
+
+#include <dune/orvo/placement.hh>
 
 namespace Dune
 {
@@ -96,14 +96,7 @@ namespace Dune
       {
         --it;
         if (Widget* widget = it->widget)
-        {
-          glMatrixMode(GL_MODELVIEW);
-          glPushMatrix();
-          glTranslated(it->origin[0], it->origin[1], 0.0);
-          glScaled(it->size[0], it->size[1], 1.0);
-          widget->draw();
-          glPopMatrix();
-        }
+          detail::drawPlaced(*widget, it->origin, it->size);
       } while (it != first);
     }
 

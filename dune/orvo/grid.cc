@@ -8,6 +8,7 @@
 #include <dune/common/exceptions.hh>
 
 #include <dune/orvo/opengl/rectangle.hh>
+#include <dune/orvo/placement.hh>
 
 namespace Dune
 {
@@ -93,14 +94,8 @@ namespace Dune
 
     void GridWidget::draw(Widget* child, const FieldVector<double, 2>& origin, const FieldVector<double, 2>& size)
     {
-      if (!child)
-        return;
-      glMatrixMode(GL_MODELVIEW);
-      glPushMatrix();
-      glTranslated(origin[0], origin[1], 0.0);
-      glScaled(size[0], size[1], 1.0);
-      child->draw();
-      glPopMatrix();
+      if (child)
+        detail::drawPlaced(*child, origin, size);
     }
 
     void GridWidget::draw()

@@ -4,6 +4,8 @@
 
 #include <dune/common/exceptions.hh>
 
+#include <dune/orvo/placement.hh>
+
 namespace Dune
 {
   namespace Orvo
@@ -96,21 +98,7 @@ namespace Dune
       if (!child)
         return;
       const double lower = boundaries_[index];
-      const double extent = boundaries_[index + 1] - lower;
-      glMatrixMode(GL_MODELVIEW);
-      glPushMatrix();
-      if (orientation == horizontal)
-      {
-        glTranslated(lower, 0.0, 0.0);
-        glScaled(extent, 1.0, 1.0);
-      }
-      else
-      {
-        glTranslated(0.0, lower, 0.0);
-        glScaled(1.0, extent, 1.0);
-      }
-      child->draw();
-      glPopMatrix();
+      detail::drawInBand<orientation>(*child, lower, boundaries_[index + 1] - lower);
     }
 
     template <Orientation orientation>

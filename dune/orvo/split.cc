@@ -1,8 +1,8 @@
 #include <dune/orvo/split.hh>
 
-#include <GL/gl.h>
-
 #include <dune/common/exceptions.hh>
+
+#include <dune/orvo/placement.hh>
 
 namespace Dune
 {
@@ -63,20 +63,7 @@ namespace Dune
     {
       if (!child)
         return;
-      glMatrixMode(GL_MODELVIEW);
-      glPushMatrix();
-      if (orientation == horizontal)
-      {
-        glTranslated(lower, 0.0, 0.0);
-        glScaled(upper - lower, 1.0, 1.0);
-      }
-      else
-      {
-        glTranslated(0.0, lower, 0.0);
-        glScaled(1.0, upper - lower, 1.0);
-      }
-      child->draw();
-      glPopMatrix();
+      detail::drawInBand<orientation>(*child, lower, upper - lower);
     }
 
     template <Orientation orientation>
