@@ -204,6 +204,16 @@ namespace
       EXPECT_EQ(gOut[0], gIn[0]);  // what leaves one element enters the other
       EXPECT_DOUBLE_EQ(speed, std::max(4.0 * K, std::abs(vn)));
     }
+
+    // neighbours of unequal size: K = P eps |n|^2 over the mean of the two volumes (here 0.02)
+    transport.setEntity(0.01);
+    transport.setNeighbor(0.03);
+    const TransportArgs in{ Vec(0.0), Scalar(1.0), Vec(0.0) }, out{ Vec(0.0), Scalar(3.0), Vec(0.0) };
+    Scalar gIn, gOut;
+    const double speed = transport.interiorFaceFlux(face(Vec({ 0.1, 0.0 })), 0.0, in, out, gIn, gOut);
+    const double K = P * eps * 0.01 / 0.02;
+    EXPECT_NEAR(gIn[0], K * (1.0 - 3.0), 1e-15);
+    EXPECT_DOUBLE_EQ(speed, 4.0 * K);
   }
 
   TEST_F(ModelTest, TransportBoundaryLetsOnlyOutflowLeave)
