@@ -13,20 +13,16 @@ namespace Dune
   namespace Orvo
   {
 
-    namespace
+    std::string detail::paddedUtf8(const std::string& text)
     {
       // SDL_ttf reads up to three bytes past the end of a text that ends in a truncated UTF-8 sequence.
       constexpr std::size_t utf8Padding = 3;
-
-      std::string padded(const std::string& text)
-      {
-        std::string copy;
-        copy.reserve(text.size() + utf8Padding);
-        copy = text;
-        copy.append(utf8Padding, '\0');
-        return copy;
-      }
-    } // namespace
+      std::string copy;
+      copy.reserve(text.size() + utf8Padding);
+      copy = text;
+      copy.append(utf8Padding, '\0');
+      return copy;
+    }
 
     TrueTypeFont::TrueTypeFont(const std::string& path, int size) : font(nullptr)
     {
@@ -41,7 +37,7 @@ namespace Dune
 
     FieldVector<float, 2> TrueTypeFont::render(const std::string& text, Texture& texture) const
     {
-      const std::string safe = padded(text);
+      const std::string safe = detail::paddedUtf8(text);
       int width = 0, height = 0;
       if (TTF_SizeUTF8(font, safe.c_str(), &width, &height) != 0)
         DUNE_THROW(Dune::InvalidStateException, "Unable to measure '" << text << "': " << TTF_GetError());

@@ -12,6 +12,7 @@
 #include <dune/orvo/filemanager.hh>
 #include <orvohost/image.hh>
 #include <orvohost/texture.hh>
+#include <orvohost/truetypefont.hh>
 
 namespace Dune
 {
@@ -20,9 +21,6 @@ namespace Dune
 
     namespace
     {
-      // SDL_ttf reads up to three bytes past the end of a word that ends in a truncated UTF-8 sequence.
-      constexpr std::size_t utf8Padding = 3;
-
       const char* const newlineInGroup = "Warning: Ignoring newline in mbox.";
       const char* const lineSeparator = "----------------";
 
@@ -142,12 +140,8 @@ namespace Dune
       style = state.style;
 
       TTF_SetFontStyle(font->font, style);
-      std::string padded;
-      padded.reserve(word.size() + utf8Padding);
-      padded = word;
-      padded.append(utf8Padding, '\0');
       int w = 0;
-      TTF_SizeUTF8(font->font, padded.c_str(), &w, nullptr);
+      TTF_SizeUTF8(font->font, detail::paddedUtf8(word).c_str(), &w, nullptr);
       width = float(w) / fonts.scale[0];
       ascent = float(TTF_FontAscent(font->font)) / fonts.scale[1];
       descent = float(TTF_FontDescent(font->font)) / fonts.scale[1];
