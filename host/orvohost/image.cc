@@ -1,6 +1,7 @@
 #include <orvohost/image.hh>
 
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -165,8 +166,27 @@ namespace Dune
         return expand(path, bytes, header.afterLine(), width, height, depth);
       }
 
-      Picture readBMP(const std::string& path)
+      //! little-endian unsigned field of n bytes at offset
+      std::uint32_t field(const std::string& bytes, std::size_t offset, int n)
       {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+          v = (v << 8) | static_cast<unsigned char>(bytes[offset + i]);
+        return v;
+      }
+
+      Picture readBMP(const std::string& path, const std::string& bytes)
+      {
+        // SDL allocates the surface the header asks for before it reads the rows, so a few bytes could
+        // claim gigabytes. Every row is read whole, at least one bit a pixel: more pixels cannot be in the file.
+        if (bytes.size() >= 26)
+        {
+          const bool core = field(bytes, 14, 4) == 12; // the old header of 16-bit sizes
+          const std::int64_t width = core ? std::int16_t(field(bytes, 18, 2)) : std::int32_t(field(bytes, 18, 4));
+          const std::int64_t height = core ? std::int16_t(field(bytes, 20, 2)) : std::int32_t(field(bytes, 22, 4));
+          if (width * (height < 0 ? -height : height) > 8 * std::int64_t(bytes.size()))
+            faulty(path, "Picture data is truncated.");
+        }
         std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(SDL_LoadBMP(path.c_str()), &SDL_FreeSurface);
         if (!surface)
           faulty(path, std::string("Invalid BMP picture: ") + SDL_GetError());
@@ -224,7 +244,7 @@ namespace Dune
       else if (bytes.compare(0, 2, "P7") == 0)
         picture = readPAM(path, bytes);
       else if (bytes.compare(0, 2, "BM") == 0)
-        picture = readBMP(path);
+        picture = readBMP(path, bytes);
       else
         faulty(path, "Unknown picture format (binary PPM, PAM or BMP expected).");
 
