@@ -44,6 +44,12 @@ namespace
     }
 
     Picture p;
+    if (longest > 1024 || rows.size() > 1024)
+    {
+      p.error = name + ": Cursor of " + std::to_string(longest) + " x " + std::to_string(rows.size())
+                + " pixels is too large (at most 1024 x 1024).";
+      return p;
+    }
     p.width = int((longest + 7) / 8 * 8);
     p.height = int(rows.size());
     const int bytes = p.width / 8;

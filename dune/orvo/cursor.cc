@@ -14,6 +14,7 @@ namespace Dune
     namespace
     {
       constexpr int pixelsPerByte = 8;
+      constexpr std::size_t maxSide = 1024; // pixels along each axis
 
       //! the pixel part of one complete line, or false for a comment line
       bool rowOf(const std::string& line, std::string& row)
@@ -50,6 +51,10 @@ namespace Dune
         }
       }
 
+      // SDL keeps two save areas of width x height x 4 bytes in an int: far larger pictures overflow it
+      if (longest > maxSide || rows.size() > maxSide)
+        DUNE_THROW(Dune::IOError, fileName << ": Cursor of " << longest << " x " << rows.size()
+                                           << " pixels is too large (at most " << maxSide << " x " << maxSide << ").");
       const int width = int((longest + pixelsPerByte - 1) & ~std::size_t(pixelsPerByte - 1));
       const int height = int(rows.size());
       const int bytesPerRow = width / pixelsPerByte;
