@@ -345,6 +345,75 @@ namespace
                    "Error: Cannot open \"none.dat\".\n" }),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+  // The keys in the order of their first reads: the required ones appear in the table's order when
+  // they go missing one after the other, the defaults of the library's own keys between them.
+  struct OrderCase
+  {
+    const char* missing;
+    std::vector<std::string> defaults;  // "Adding default" traces before the missing key stops the run
+  };
+
+  class KeyOrder : public ::testing::TestWithParam<OrderCase> {};
+
+  TEST_P(KeyOrder, RequiredKeysAndDefaultsAreReadInOrder)
+  {
+    const OrderCase& c = GetParam();
+    static const char* const required[] = { "windbuild.inputfile",     "windbuild.radius",
+                                            "windbuild.equilbration.factor", "windbuild.eps",
+                                            "windbuild.amplifiction",  "windbuild.vortex.magnitude",
+                                            "windbuild.vortex.density", "windbuild.outputfile",
+                                            "windbuild.prefix" };
+    Installation inst(2);
+    const Keys all = Installation::defaults();
+    Keys keys;
+    for (const char* key : required)
+    {
+      if (std::string(key) == c.missing)
+        break;
+      keys[key] = all.at(key);
+    }
+    const auto r = inst.run("0.5 0.5 1 1\n", keys, { "fem.verboserank:0" });
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_NE(r.err.find("Error: ParameterNotFound ["), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string("Parameter '") + c.missing + "' not found."), std::string::npos) << r.err;
+    std::vector<std::string> defaults;
+    const std::string mark = "Adding default: ";
+    for (std::size_t at = r.err.find(mark); at != std::string::npos; at = r.err.find(mark, at + 1))
+    {
+      const std::size_t begin = at + mark.size();
+      defaults.push_back(r.err.substr(begin, r.err.find(" = ", begin) - begin));
+    }
+    EXPECT_EQ(defaults, c.defaults) << r.err;
+  }
+
+  const std::vector<std::string> beforeSmoothing = { "dune_orvo.startLevel", "windbuild.endtime",
+                                                     "fem.timeprovider.starttime", "fem.timeprovider.factor",
+                                                     "fem.timeprovider.updatestep" };
+  const std::vector<std::string> beforeNorm = { "dune_orvo.startLevel",        "windbuild.endtime",
+                                                "fem.timeprovider.starttime",  "fem.timeprovider.factor",
+                                                "fem.timeprovider.updatestep", "Preconditioning",
+                                                "fem.solver.verbose",          "fem.preconditioning" };
+
+  INSTANTIATE_TEST_SUITE_P(
+    Windbuild, KeyOrder,
+    ::testing::Values(OrderCase{ "windbuild.inputfile", { "dune_orvo.startLevel" } },
+                      OrderCase{ "windbuild.radius", { "dune_orvo.startLevel" } },
+                      OrderCase{ "windbuild.equilbration.factor", { "dune_orvo.startLevel" } },
+                      // both models read eps after the time provider's keys, before the matrices
+                      OrderCase{ "windbuild.eps", beforeSmoothing },
+                      OrderCase{ "windbuild.amplifiction", beforeNorm },
+                      OrderCase{ "windbuild.vortex.magnitude", beforeNorm },
+                      OrderCase{ "windbuild.vortex.density", beforeNorm },
+                      OrderCase{ "windbuild.outputfile", beforeNorm },
+                      OrderCase{ "windbuild.prefix", beforeNorm }),
+    [](const ::testing::TestParamInfo<OrderCase>& info) {
+      std::string name = info.param.missing + std::strlen("windbuild.");
+      for (char& ch : name)
+        if (ch == '.')
+          ch = '_';
+      return "Missing_" + name;
+    });
+
   TEST(Windbuild, WindFieldFileReadsBackIntoTheWindSpace)
   {
     Installation inst(3);
