@@ -194,18 +194,29 @@ namespace
       return s;
     };
 
-    const Dune::Fem::CGInverseOperator<Vector> cg(op, 0.5, eps);
-    cg(b, x);
-    const unsigned int k = cg.iterations();
-    ASSERT_GT(k, 1u);
-    EXPECT_LE(measure(x), tol * (1 + 1e-6));
+    // from zero, and from near the solution (as from the last time step): the test is relative to b,
+    // not to the start's residual
+    const std::vector<double> exact = directSolve(m, b.dofs);
+    for (const double offset : { -1.0, 1e-3 })
+    {
+      auto start = [&](Vector& x) {
+        for (std::size_t i = 0; i < n; ++i)
+          x.dofs[i] = offset < 0 ? 0.0 : exact[i] + offset * std::cos(double(i));
+      };
+      const Dune::Fem::CGInverseOperator<Vector> cg(op, 0.5, eps);
+      start(x);
+      cg(b, x);
+      const unsigned int k = cg.iterations();
+      ASSERT_GT(k, 1u) << offset;
+      EXPECT_LE(measure(x), tol * (1 + 1e-6)) << offset;
 
-    // one step fewer has not yet reached it
-    const Dune::Fem::CGInverseOperator<Vector> limited(op, 0.5, eps, k - 1);
-    x.clear();
-    limited(b, x);
-    EXPECT_EQ(limited.iterations(), k - 1);
-    EXPECT_GT(measure(x), tol * (1 - 1e-6));
+      // one step fewer has not yet reached it
+      const Dune::Fem::CGInverseOperator<Vector> limited(op, 0.5, eps, k - 1);
+      start(x);
+      limited(b, x);
+      EXPECT_EQ(limited.iterations(), k - 1) << offset;
+      EXPECT_GT(measure(x), tol * (1 - 1e-6)) << offset;
+    }
   }
 
   TEST_P(CGSolve, ZeroRightHandSideGivesZero)
