@@ -140,6 +140,98 @@ namespace
                              return std::string(info.param) == "true" ? "Preconditioned" : "Plain";
                            });
 
+  // One element of side 1: the scalar Q2 mass and stiffness matrices are the tensor products of the
+  // 1-D ones, M1 = [4 2 -1; 2 16 2; -1 2 4] / 30 and K1 = [7 -8 1; -8 16 -8; 1 -8 7] / 3. With every sample
+  // in reach of every point the wind is the constant v and the coefficient c = dt w eps / (n + 1) is
+  // constant, so each component is v_c times the scalar s of
+  //   s0 = 1 + factor M 1 (equilibration),  (M + 0.6 dt kappa K) s' = (M - 0.4 dt kappa K) s + dt M 1,
+  // rescaled by amplification |s0|_M / |s_N|_M.
+  TEST(Windbuild, SmoothingOfOneElementFollowsTheThetaScheme)
+  {
+    const double m1[3][3] = { { 4, 2, -1 }, { 2, 16, 2 }, { -1, 2, 4 } };
+    const double k1[3][3] = { { 7, -8, 1 }, { -8, 16, -8 }, { 1, -8, 7 } };
+    typedef std::vector<std::vector<double>> Dense;
+    Dense mass(9, std::vector<double>(9)), stiff = mass;
+    for (int i = 0; i < 9; ++i)
+      for (int j = 0; j < 9; ++j)
+      {
+        const int ai = i % 3, bi = i / 3, aj = j % 3, bj = j / 3;
+        mass[i][j] = m1[ai][aj] * m1[bi][bj] / 900;
+        stiff[i][j] = (k1[ai][aj] * m1[bi][bj] + m1[ai][aj] * k1[bi][bj]) / 90;
+      }
+    auto times = [](const Dense& a, const std::vector<double>& x) {
+      std::vector<double> y(9, 0.0);
+      for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j)
+          y[i] += a[i][j] * x[j];
+      return y;
+    };
+    auto solve = [](Dense a, std::vector<double> b) {
+      for (int c = 0; c < 9; ++c)
+        for (int r = c + 1; r < 9; ++r)
+        {
+          const double f = a[r][c] / a[c][c];
+          for (int k = c; k < 9; ++k)
+            a[r][k] -= f * a[c][k];
+          b[r] -= f * b[c];
+        }
+      for (int r = 8; r >= 0; --r)
+      {
+        for (int k = r + 1; k < 9; ++k)
+          b[r] -= a[r][k] * b[k];
+        b[r] /= a[r][r];
+      }
+      return b;
+    };
+    auto massNorm = [&](const std::vector<double>& s) {
+      const std::vector<double> ms = times(mass, s);
+      double e = 0;
+      for (int i = 0; i < 9; ++i)
+        e += s[i] * ms[i];
+      return std::sqrt(e);
+    };
+
+    const double dt = 0.002, eps = 2, factor = 3, amplification = 1.5;
+    const double kappa = eps / 4;  // three samples within reach
+    Dense implicitMatrix = mass, explicitMatrix = mass;
+    for (int i = 0; i < 9; ++i)
+      for (int j = 0; j < 9; ++j)
+      {
+        implicitMatrix[i][j] += 0.6 * dt * kappa * stiff[i][j];
+        explicitMatrix[i][j] -= 0.4 * dt * kappa * stiff[i][j];
+      }
+    const std::vector<double> load = times(mass, std::vector<double>(9, 1.0));
+    std::vector<double> s(9);
+    for (int i = 0; i < 9; ++i)
+      s[i] = 1 + factor * load[i];
+    const double norm0 = massNorm(s);
+    for (int step = 0; step < 50; ++step)
+    {
+      std::vector<double> rhs = times(explicitMatrix, s);
+      for (int i = 0; i < 9; ++i)
+        rhs[i] += dt * load[i];
+      s = solve(implicitMatrix, rhs);
+    }
+    const double scale = amplification * norm0 / massNorm(s);
+
+    Installation inst(1);
+    Keys keys = Installation::defaults();
+    keys["windbuild.eps"] = "2";
+    keys["windbuild.equilbration.factor"] = "3";
+    const auto r = inst.run("0.2 0.3 0.8 0.3\n0.7 0.6 0.8 0.3\n\n0.5 0.1 0.8 0.3\n", keys);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const Field f = readPiece(inst.piece());
+    ASSERT_EQ(f.values.size(), 1u);
+    bool smoothed = false;
+    for (int k = 0; k < 9; ++k)
+    {
+      EXPECT_NEAR(f.values[0][2 * k], 0.8 * scale * s[k], 1e-6) << k;
+      EXPECT_NEAR(f.values[0][2 * k + 1], -0.3 * scale * s[k], 1e-6) << k;
+      smoothed = smoothed || std::abs(scale * s[k] - amplification * (1 + factor * load[k])) > 1e-2;
+    }
+    EXPECT_TRUE(smoothed);
+  }
+
   struct StepCase
   {
     const char* name;
