@@ -191,45 +191,56 @@ namespace
       return std::sqrt(e);
     };
 
-    const double dt = 0.002, eps = 2, factor = 3, amplification = 1.5;
-    const double kappa = eps / 4;  // three samples within reach
-    Dense implicitMatrix = mass, explicitMatrix = mass;
-    for (int i = 0; i < 9; ++i)
-      for (int j = 0; j < 9; ++j)
-      {
-        implicitMatrix[i][j] += 0.6 * dt * kappa * stiff[i][j];
-        explicitMatrix[i][j] -= 0.4 * dt * kappa * stiff[i][j];
-      }
-    const std::vector<double> load = times(mass, std::vector<double>(9, 1.0));
-    std::vector<double> s(9);
-    for (int i = 0; i < 9; ++i)
-      s[i] = 1 + factor * load[i];
-    const double norm0 = massNorm(s);
-    for (int step = 0; step < 50; ++step)
+    // the default step, and the step halved by the time provider's factor: twice the steps, and
+    // matrices assembled with the halved step
+    const struct
     {
-      std::vector<double> rhs = times(explicitMatrix, s);
+      double dt;
+      int steps;
+      const char* factorArg;
+    } cases[] = { { 0.002, 50, "fem.timeprovider.factor:1" }, { 0.001, 100, "fem.timeprovider.factor:0.5" } };
+    for (const auto& run : cases)
+    {
+      const double dt = run.dt, eps = 2, factor = 3, amplification = 1.5;
+      const double kappa = eps / 4;  // three samples within reach
+      Dense implicitMatrix = mass, explicitMatrix = mass;
       for (int i = 0; i < 9; ++i)
-        rhs[i] += dt * load[i];
-      s = solve(implicitMatrix, rhs);
-    }
-    const double scale = amplification * norm0 / massNorm(s);
+        for (int j = 0; j < 9; ++j)
+        {
+          implicitMatrix[i][j] += 0.6 * dt * kappa * stiff[i][j];
+          explicitMatrix[i][j] -= 0.4 * dt * kappa * stiff[i][j];
+        }
+      const std::vector<double> load = times(mass, std::vector<double>(9, 1.0));
+      std::vector<double> s(9);
+      for (int i = 0; i < 9; ++i)
+        s[i] = 1 + factor * load[i];
+      const double norm0 = massNorm(s);
+      for (int step = 0; step < run.steps; ++step)
+      {
+        std::vector<double> rhs = times(explicitMatrix, s);
+        for (int i = 0; i < 9; ++i)
+          rhs[i] += dt * load[i];
+        s = solve(implicitMatrix, rhs);
+      }
+      const double scale = amplification * norm0 / massNorm(s);
 
-    Installation inst(1);
-    Keys keys = Installation::defaults();
-    keys["windbuild.eps"] = "2";
-    keys["windbuild.equilbration.factor"] = "3";
-    const auto r = inst.run("0.2 0.3 0.8 0.3\n0.7 0.6 0.8 0.3\n\n0.5 0.1 0.8 0.3\n", keys);
-    ASSERT_EQ(r.exitStatus, 0) << r.err;
-    const Field f = readPiece(inst.piece());
-    ASSERT_EQ(f.values.size(), 1u);
-    bool smoothed = false;
-    for (int k = 0; k < 9; ++k)
-    {
-      EXPECT_NEAR(f.values[0][2 * k], 0.8 * scale * s[k], 1e-6) << k;
-      EXPECT_NEAR(f.values[0][2 * k + 1], -0.3 * scale * s[k], 1e-6) << k;
-      smoothed = smoothed || std::abs(scale * s[k] - amplification * (1 + factor * load[k])) > 1e-2;
+      Installation inst(1);
+      Keys keys = Installation::defaults();
+      keys["windbuild.eps"] = "2";
+      keys["windbuild.equilbration.factor"] = "3";
+      const auto r = inst.run("0.2 0.3 0.8 0.3\n0.7 0.6 0.8 0.3\n\n0.5 0.1 0.8 0.3\n", keys, { run.factorArg });
+      ASSERT_EQ(r.exitStatus, 0) << r.err;
+      const Field f = readPiece(inst.piece());
+      ASSERT_EQ(f.values.size(), 1u);
+      bool smoothed = false;
+      for (int k = 0; k < 9; ++k)
+      {
+        EXPECT_NEAR(f.values[0][2 * k], 0.8 * scale * s[k], 1e-6) << run.factorArg << " " << k;
+        EXPECT_NEAR(f.values[0][2 * k + 1], -0.3 * scale * s[k], 1e-6) << run.factorArg << " " << k;
+        smoothed = smoothed || std::abs(scale * s[k] - amplification * (1 + factor * load[k])) > 1e-2;
+      }
+      EXPECT_TRUE(smoothed);
     }
-    EXPECT_TRUE(smoothed);
   }
 
   struct StepCase
