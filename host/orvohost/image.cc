@@ -1,6 +1,7 @@
 #include <orvohost/image.hh>
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -178,13 +179,17 @@ namespace Dune
       Picture readBMP(const std::string& path, const std::string& bytes)
       {
         // SDL allocates the surface the header asks for before it reads the rows, so a few bytes could
-        // claim gigabytes. Every row is read whole, at least one bit a pixel: more pixels cannot be in the file.
-        if (bytes.size() >= 26)
+        // claim gigabytes, and its size arithmetic overflows for odd bit counts. Every row is read whole:
+        // more pixels than the file's bits cannot be in it. The header is read as SDL reads it.
+        if (bytes.size() >= 30)
         {
-          const bool core = field(bytes, 14, 4) == 12; // the old header of 16-bit sizes
-          const std::int64_t width = core ? std::int16_t(field(bytes, 18, 2)) : std::int32_t(field(bytes, 18, 4));
-          const std::int64_t height = core ? std::int16_t(field(bytes, 20, 2)) : std::int32_t(field(bytes, 22, 4));
-          if (width * (height < 0 ? -height : height) > 8 * std::int64_t(bytes.size()))
+          const bool core = field(bytes, 14, 4) == 12; // the old header: unsigned 16-bit sizes
+          const double width = core ? double(field(bytes, 18, 2)) : double(std::int32_t(field(bytes, 18, 4)));
+          const double height = core ? double(field(bytes, 20, 2)) : double(std::int32_t(field(bytes, 22, 4)));
+          const std::uint32_t bits = field(bytes, core ? 24 : 28, 2);
+          if (bits != 1 && bits != 4 && bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)
+            faulty(path, "Unsupported BMP pixel size of " + std::to_string(bits) + " bits.");
+          if (width * std::abs(height) * bits > 8.0 * double(bytes.size()))
             faulty(path, "Picture data is truncated.");
         }
         std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(SDL_LoadBMP(path.c_str()), &SDL_FreeSurface);
