@@ -181,9 +181,11 @@ namespace Dune
         // SDL allocates the surface the header asks for before it reads the rows, so a few bytes could
         // claim gigabytes, and its size arithmetic overflows for odd bit counts. Every row is read whole:
         // more pixels than the file's bits cannot be in it. The header is read as SDL reads it.
-        if (bytes.size() >= 30)
+        if (bytes.size() >= 18)
         {
           const bool core = field(bytes, 14, 4) == 12; // the old header: unsigned 16-bit sizes
+          if (bytes.size() < (core ? 26u : 30u))
+            faulty(path, "Picture data is truncated.");
           const double width = core ? double(field(bytes, 18, 2)) : double(std::int32_t(field(bytes, 18, 4)));
           const double height = core ? double(field(bytes, 20, 2)) : double(std::int32_t(field(bytes, 22, 4)));
           const std::uint32_t bits = field(bytes, core ? 24 : 28, 2);
