@@ -41,11 +41,12 @@ namespace Dune
       const double side = (f & 1) ? 1.0 : 0.0;
       return (f < 2) ? FieldVector<double, 2>{ side, gauss[l] } : FieldVector<double, 2>{ gauss[l], side };
     }
-    static void basis(const FieldVector<double, 2>& x, double* phi)
+    static void basis(const FieldVector<double, 2>& x, double* phi) { basis(x[0], x[1], phi); }
+    static constexpr void basis(double x, double y, double* phi)
     {
       phi[0] = 1.0;
-      phi[1] = c + s * x[0];
-      phi[2] = c + s * x[1];
+      phi[1] = c + s * x;
+      phi[2] = c + s * y;
     }
   };
 

@@ -67,11 +67,6 @@ namespace Dune
         topology_ = std::make_shared<const DGTopology>(space.gridPart());
       if(std::size_t(space.size()) != std::size_t(3 * dimRange) * std::size_t(topology_->size()))
         DUNE_THROW(NotImplemented, "LocalDGPass needs an order-1 DG result space");
-      for(int q = 0; q < T::volumePoints; ++q)
-        T::basis(T::volumePoint(q), volumePhi_[q]);
-      for(int f = 0; f < 4; ++f)
-        for(int l = 0; l < T::facePoints; ++l)
-          T::basis(T::facePoint(f, l), facePhi_[f][l]);
       const auto& gridPart = space.gridPart();
       build_ = [this, &gridPart]() { buildFaceData(gridPart); };
     }
@@ -136,6 +131,27 @@ namespace Dune
     static constexpr bool volumePositions = Impl::UsesVolumePosition<DiscreteModelType>::value;
     static constexpr bool facePositions = Impl::UsesFacePosition<DiscreteModelType>::value;
 
+    //! basis values at the volume points and at the points of each reference face
+    struct BasisTables
+    {
+      double volume[T::volumePoints][3] = {};
+      double face[4][T::facePoints][3] = {};
+      constexpr BasisTables()
+      {
+        for(int q = 0; q < T::volumePoints; ++q)
+          T::basis(T::gauss[q % 2], T::gauss[q / 2], volume[q]);
+        for(int f = 0; f < 4; ++f)
+          for(int l = 0; l < T::facePoints; ++l)
+          {
+            const double side = (f & 1) ? 1.0 : 0.0;
+            if(f < 2)
+              T::basis(side, T::gauss[l], face[f][l]);
+            else
+              T::basis(T::gauss[l], side, face[f][l]);
+          }
+      }
+    };
+
     template<class GridPart>
     void buildFaceData(const GridPart& gridPart)
     {
@@ -184,6 +200,8 @@ namespace Dune
       point.length = DGTopology::faceLength(cell, f);
     }
 
+    // The result is written only through dest; everything the loops read (tables, cell data, the
+    // neighbour's partial sums) is held in locals so that stores to dest do not force reloads.
     void apply(double* dest)
     {
       const DGTopology& topo = *topology_;
@@ -193,29 +211,35 @@ namespace Dune
       const FaceData none{};
       const FaceData* data = storesFaceData ? faceData_.data() : &none;
 
-      typename DiscreteModelType::VolumePoint vpoint;
-      typename DiscreteModelType::FacePoint fpoint;
-      vpoint.time = time_;
-      fpoint.time = time_;
-      ArgumentTuple args, in, out;
-      JacobianRangeType flux;
-      RangeType source, gIn, gOut;
+      // compile-time basis values: with the loops unrolled, the factors 1 and -1/+1 of the
+      // basis at the Gauss points fold away (exact, so the sums are unchanged)
+      constexpr BasisTables tables{};
+      const auto& volumePhi = tables.volume;
+      const auto& facePhi = tables.face;
+
+      const double time = time_;
 
       for(int e = 0; e < n; ++e)
       {
-        const DGTopology::Cell& cell = topo.cell(e);
-        model_.setEntity(cell.volume());
+        const DGTopology::Cell cell = topo.cell(e);
+        const double volume = cell.volume();
+        model_.setEntity(volume);
         double upd[localSize] = {};
 
         // volume part
         const double gradX = T::s / cell.hx;
         const double gradY = T::s / cell.hy;
+#pragma GCC unroll 4
         for(int q = 0; q < T::volumePoints; ++q)
         {
-          const double W = cell.volume() * T::volumeWeight(q);
+          const double W = volume * T::volumeWeight(q);
+          typename DiscreteModelType::VolumePoint vpoint;
+          vpoint.time = time;
+          ArgumentTuple args;
+          JacobianRangeType flux;
           if constexpr(volumePositions)
             vpoint.x = DGTopology::global(cell, T::volumePoint(q));
-          caller_.volumeArguments(e, q, volumePhi_[q], args);
+          caller_.volumeArguments(e, q, volumePhi[q], args);
           model_.volumeFlux(vpoint, args, flux);
           for(int r = 0; r < R; ++r)
           {
@@ -224,37 +248,46 @@ namespace Dune
           }
           if constexpr(DiscreteModelType::hasSource)
           {
+            RangeType source;
             const double estimate = model_.sourceTerm(vpoint, args, source);
             if(estimate > 2.0 * DBL_MIN)
               dtMin = std::min(dtMin, estimate);
             for(int r = 0; r < R; ++r)
               for(int k = 0; k < 3; ++k)
-                upd[R * k + r] += W * source[r] * volumePhi_[q][k];
+                upd[R * k + r] += W * source[r] * volumePhi[q][k];
           }
         }
 
-        // faces
+        // faces (unrolled: the face index, normals and basis values become constants)
+#pragma GCC unroll 4
         for(int f = 0; f < 4; ++f)
         {
           const int nb = topo.neighbor(e, f);
           double wsum = 0.0;
-          double nbVolume = cell.volume();
+          double nbVolume = volume;
+          typename DiscreteModelType::FacePoint fpoint;
+          fpoint.time = time;
           if(nb >= 0)
           {
             if(!evaluated(e, f, nb))
               continue;
-            const DGTopology::Cell& other = topo.cell(nb);
-            nbVolume = other.volume();
-            model_.setNeighbor(other.volume());
+            nbVolume = topo.cell(nb).volume();
+            model_.setNeighbor(nbVolume);
             double* destN = dest + std::size_t(localSize) * nb;
+            // the neighbour's sums run in a local copy (same order of additions as in place)
+            double nbUpd[localSize];
+            std::copy(destN, destN + localSize, nbUpd);
             fpoint.normal = DGTopology::faceNormal(cell, f);
             fpoint.length = DGTopology::faceLength(cell, f);
+#pragma GCC unroll 2
             for(int l = 0; l < T::facePoints; ++l)
             {
               if constexpr(facePositions)
                 fpoint.x = DGTopology::global(cell, T::facePoint(f, l));
-              const double* phiIn = facePhi_[f][l];
-              const double* phiOut = facePhi_[f ^ 1][l];
+              const double* phiIn = facePhi[f][l];
+              const double* phiOut = facePhi[f ^ 1][l];
+              ArgumentTuple in, out;
+              RangeType gIn, gOut;
               caller_.faceArguments(e, phiIn, in);
               caller_.faceArguments(nb, phiOut, out);
               const double ws = model_.interiorFaceFlux(fpoint, *data, in, out, gIn, gOut);
@@ -266,19 +299,23 @@ namespace Dune
                 for(int r = 0; r < R; ++r)
                 {
                   upd[R * k + r] -= w * gIn[r] * phiIn[k];
-                  destN[R * k + r] += w * gOut[r] * phiOut[k];
+                  nbUpd[R * k + r] += w * gOut[r] * phiOut[k];
                 }
             }
+            std::copy(nbUpd, nbUpd + localSize, destN);
           }
           else if(topo.boundary(e, f))
           {
             fpoint.normal = DGTopology::faceNormal(cell, f);
             fpoint.length = DGTopology::faceLength(cell, f);
+#pragma GCC unroll 2
             for(int l = 0; l < T::facePoints; ++l)
             {
               if constexpr(facePositions)
                 fpoint.x = DGTopology::global(cell, T::facePoint(f, l));
-              const double* phiIn = facePhi_[f][l];
+              const double* phiIn = facePhi[f][l];
+              ArgumentTuple in;
+              RangeType gIn;
               caller_.faceArguments(e, phiIn, in);
               const double ws = model_.boundaryFaceFlux(fpoint, *data, in, gIn);
               if constexpr(storesFaceData)
@@ -293,11 +330,11 @@ namespace Dune
           else
             continue;
           if(wsum > 2.0 * DBL_MIN)
-            dtMin = std::min(dtMin, std::min(cell.volume(), nbVolume) / wsum);
+            dtMin = std::min(dtMin, std::min(volume, nbVolume) / wsum);
         }
 
         double* destE = dest + std::size_t(localSize) * e;
-        const double inverseVolume = 1.0 / cell.volume();
+        const double inverseVolume = 1.0 / volume;
         for(int k = 0; k < localSize; ++k)
           destE[k] = (destE[k] + upd[k]) * inverseVolume;
       }
@@ -310,8 +347,6 @@ namespace Dune
     std::shared_ptr<const DGTopology> topology_;
     double time_ = 0.0;
     double dtMin_ = DBL_MAX;
-    double volumePhi_[T::volumePoints][3];
-    double facePhi_[4][T::facePoints][3];
     std::function<void()> build_;
     std::vector<FaceData> faceData_;
     std::vector<double> dofs_;
