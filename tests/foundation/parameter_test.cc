@@ -2,6 +2,7 @@
 //! \brief The parameter table: line syntax, sources and precedence, typed lookups, defaults,
 //!        validators, enumerations, includes, the DGF block, the log layout and verbosity.
 
+#include <algorithm>
 #include <cfloat>
 #include <sstream>
 #include <string>
@@ -222,6 +223,24 @@ namespace
       EXPECT_EQ( ::testing::internal::GetCapturedStderr(), "Warning: Unable to read parameter file '" + path + "'\n" );
     }
     EXPECT_EQ( logText(), "" );
+  }
+
+  TEST_F ( ParameterTest, EndlessSourcesStopAtABoundWithOneWarning )
+  {
+    // a device that never ends a line, and a file whose second line is longer than any parameter line
+    const std::string longLine = std::string( ( std::size_t( 1 ) << 20 ) + 1, 'x' );
+    for( const std::string &path : { std::string( "/dev/zero" ), file( "long", "first: 1\n" + longLine + "\nlast: 2\n" ) } )
+    {
+      Parameter::clear();
+      ::testing::internal::CaptureStderr();
+      Parameter::processFile( file( "include", "paramfile: " + path + "\nown: 3\n" ) );
+      const std::string err = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ( err.rfind( "Warning: Parameter file '" + path + "' holds a line longer than ", 0 ), 0u ) << err;
+      EXPECT_EQ( std::count( err.begin(), err.end(), '\n' ), 1 ) << err;
+      EXPECT_EQ( Parameter::getValue< int >( "own" ), 3 );
+      EXPECT_FALSE( Parameter::exists( "last" ) );
+    }
+    EXPECT_EQ( Parameter::getValue< int >( "first" ), 1 );
   }
 
   TEST_F ( ParameterTest, CrlfFileKeepsCarriageReturnInTextButWordLookupsIgnoreIt )

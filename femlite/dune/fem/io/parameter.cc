@@ -103,6 +103,33 @@ namespace Dune
       return true;
     }
 
+    // A parameter file is a few kilobytes; these bounds only stop a device or pipe named as one
+    // (paramfile: /dev/zero) from growing a line or the table without end.
+    constexpr std::size_t maxLineLength = std::size_t( 1 ) << 20; // characters
+    constexpr std::size_t maxFileLength = std::size_t( 64 ) << 20; // characters
+
+    //! getline with the bounds above; sets tooLarge and gives false when a bound is passed
+    bool getBoundedLine ( std::istream &in, std::string &line, std::size_t &consumed, bool &tooLarge )
+    {
+      line.clear();
+      std::streambuf *buffer = in.rdbuf();
+      for( ;; )
+      {
+        const int c = buffer->sbumpc();
+        if( c == std::char_traits< char >::eof() )
+          return !line.empty();
+        const bool pastBound = (++consumed > maxFileLength);
+        if( !pastBound && (c == '\n') )
+          return true;
+        if( pastBound || (line.size() == maxLineLength) )
+        {
+          tooLarge = true;
+          return false;
+        }
+        line.push_back( char( c ) );
+      }
+    }
+
   } // namespace
 
 
@@ -297,8 +324,13 @@ namespace Dune
 
     std::vector< std::string > includes;
     std::string line;
-    for( int lineNumber = 1; std::getline( file, line ); ++lineNumber )
+    std::size_t consumed = 0;
+    bool tooLarge = false;
+    for( int lineNumber = 1; getBoundedLine( file, line, consumed, tooLarge ); ++lineNumber )
       processLine( line, true, filename, lineNumber, includes );
+    if( tooLarge )
+      std::cerr << "Warning: Parameter file '" << filename << "' holds a line longer than " << maxLineLength
+                << " characters or more than " << maxFileLength << " characters; the rest is not read." << std::endl;
     file.close();
 
     processFiles( includes );
