@@ -40,7 +40,7 @@ namespace Dune
       }
     } // namespace
 
-    CollectionWidget::CollectionWidget() : grabbed_(entries_.end()) {}
+    CollectionWidget::CollectionWidget() : grab_(entries_.end()) {}
 
     void CollectionWidget::addChild(const FieldVector<double, 2>& origin, const FieldVector<double, 2>& size,
                                     Widget* widget)
@@ -58,8 +58,8 @@ namespace Dune
       {
         if (it->widget != widget)
           continue;
-        if (it == grabbed_)
-          grabbed_ = entries_.end();
+        if (grab_.holds(it))
+          grab_.clear();
         if (visiting_ > 0)
         {
           it->widget = nullptr;
@@ -109,40 +109,34 @@ namespace Dune
           widget->tick(time);
     }
 
+    struct CollectionWidget::Slots
+    {
+      const CollectionWidget& collection;
+      Widget* hit(const FieldVector<double, 2>& position, const_iterator& entry) const
+      {
+        entry = collection.findChild(position);
+        return entry != collection.end() ? entry->widget : nullptr;
+      }
+      FieldVector<double, 2> map(const_iterator entry, const FieldVector<double, 2>& position) const
+      {
+        return childPosition(*entry, position);
+      }
+    };
+
     void CollectionWidget::mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
                                      unsigned long long time)
     {
-      if (grabbed_ != entries_.end())
-      {
-        grabbed_->widget->mouseMove(childPosition(*grabbed_, position), delta, time);
-        return;
-      }
-      const auto hit = findChild(position);
-      if (hit != entries_.end())
-        hit->widget->mouseMove(childPosition(*hit, position), delta, time);
+      grab_.move(Slots{*this}, position, delta, time);
     }
 
     void CollectionWidget::mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time)
     {
-      if (grabbed_ != entries_.end())
-      {
-        grabbed_->widget->mouseButtonDown(childPosition(*grabbed_, position), time);
-        return;
-      }
-      const auto hit = findChild(position);
-      if (hit == entries_.end())
-        return;
-      grabbed_ = entries_.erase(hit, hit); // the same position, as a mutable iterator
-      hit->widget->mouseButtonDown(childPosition(*hit, position), time);
+      grab_.press(Slots{*this}, position, time);
     }
 
     void CollectionWidget::mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time)
     {
-      auto target = grabbed_ != entries_.end() ? Entries::const_iterator(grabbed_) : findChild(position);
-      // released before forwarding, so the child's reaction may rebuild this collection
-      grabbed_ = entries_.end();
-      if (target != entries_.end())
-        target->widget->mouseButtonUp(childPosition(*target, position), time);
+      grab_.release(Slots{*this}, position, time);
     }
 
   } // namespace Orvo

@@ -8,6 +8,7 @@
 
 #include <dune/common/fvector.hh>
 
+#include <dune/orvo/grab.hh>
 #include <dune/orvo/widget.hh>
 
 namespace Dune
@@ -67,10 +68,11 @@ namespace Dune
 
     private:
       class Visit;
+      struct Slots; // the entries as the grab sees them
       static FieldVector<double, 2> childPosition(const ChildEntry& entry, const FieldVector<double, 2>& position);
 
       Entries entries_;
-      Entries::iterator grabbed_;
+      detail::Grab<const_iterator> grab_; // the grabbed entry's widget and its position in entries_
       int visiting_ = 0;             // nesting depth of draw and tick loops
       std::size_t pendingErase_ = 0; // removed entries kept until the loops end
     };

@@ -59,8 +59,8 @@ namespace Dune
     {
       const std::size_t k = entry(i, j);
       Widget* previous = cells_[k];
-      if (grabbed_ && grabbedIndex_[0] == i && grabbedIndex_[1] == j)
-        grabbed_ = nullptr;
+      if (grab_.holds(Index{{i, j}}))
+        grab_.clear();
       cells_[k] = child;
       return previous;
     }
@@ -117,44 +117,30 @@ namespace Dune
           child->tick(time);
     }
 
+    struct GridWidget::Slots
+    {
+      const GridWidget& grid;
+      Widget* hit(const FieldVector<double, 2>& position, Index& index) const { return grid.getChild(position, index); }
+      FieldVector<double, 2> map(const Index& index, const FieldVector<double, 2>& position) const
+      {
+        return grid.childPosition(index, position);
+      }
+    };
+
     void GridWidget::mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
                                unsigned long long time)
     {
-      if (grabbed_)
-      {
-        grabbed_->mouseMove(childPosition(grabbedIndex_, position), delta, time);
-        return;
-      }
-      Index index;
-      if (Widget* child = getChild(position, index))
-        child->mouseMove(childPosition(index, position), delta, time);
+      grab_.move(Slots{*this}, position, delta, time);
     }
 
     void GridWidget::mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time)
     {
-      if (grabbed_)
-      {
-        grabbed_->mouseButtonDown(childPosition(grabbedIndex_, position), time);
-        return;
-      }
-      grabbed_ = getChild(position, grabbedIndex_);
-      if (grabbed_)
-        grabbed_->mouseButtonDown(childPosition(grabbedIndex_, position), time);
+      grab_.press(Slots{*this}, position, time);
     }
 
     void GridWidget::mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time)
     {
-      if (grabbed_)
-      {
-        // released before forwarding, so the child's reaction may rebuild this grid
-        Widget* child = grabbed_;
-        grabbed_ = nullptr;
-        child->mouseButtonUp(childPosition(grabbedIndex_, position), time);
-        return;
-      }
-      Index index;
-      if (Widget* child = getChild(position, index))
-        child->mouseButtonUp(childPosition(index, position), time);
+      grab_.release(Slots{*this}, position, time);
     }
 
   } // namespace Orvo

@@ -9,6 +9,7 @@
 
 #include <dune/common/fvector.hh>
 
+#include <dune/orvo/grab.hh>
 #include <dune/orvo/widget.hh>
 
 namespace Dune
@@ -74,6 +75,8 @@ namespace Dune
       void mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time) override;
 
     private:
+      struct Slots; // the cells as the grab sees them
+
       std::size_t entry(unsigned long i, unsigned long j) const;
 
       unsigned long columns_;
@@ -81,8 +84,7 @@ namespace Dune
       FieldVector<double, 2> gap_;
       FieldVector<double, 2> pitch_;
       std::vector<Widget*> cells_;
-      Widget* grabbed_ = nullptr;
-      Index grabbedIndex_{{0, 0}};
+      detail::Grab<Index> grab_; // the grabbed cell's widget and index
       FieldVector<float, 3> lower_;
       FieldVector<float, 3> upper_;
       FieldVector<float, 4> color_;

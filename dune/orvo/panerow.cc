@@ -58,8 +58,8 @@ namespace Dune
     {
       checkIndex(index);
       Widget* previous = children_[index];
-      if (grabbed_ && index == grabbedIndex_)
-        grabbed_ = nullptr;
+      if (grab_.holds(index))
+        grab_.clear();
       children_[index] = child;
       return previous;
     }
@@ -129,48 +129,38 @@ namespace Dune
     }
 
     template <Orientation orientation>
+    struct PaneRowWidget<orientation>::Slots
+    {
+      const PaneRowWidget& row;
+      // every position lies in a pane, which may be empty
+      Widget* hit(const FieldVector<double, 2>& position, unsigned long& index) const
+      {
+        index = row.getChild(position);
+        return row.children_[index];
+      }
+      FieldVector<double, 2> map(unsigned long index, const FieldVector<double, 2>& position) const
+      {
+        return row.childPosition(index, position);
+      }
+    };
+
+    template <Orientation orientation>
     void PaneRowWidget<orientation>::mouseMove(const FieldVector<double, 2>& position,
                                                const FieldVector<double, 2>& delta, unsigned long long time)
     {
-      if (grabbed_)
-      {
-        grabbed_->mouseMove(childPosition(grabbedIndex_, position), delta, time);
-        return;
-      }
-      const unsigned long i = getChild(position);
-      if (Widget* child = children_[i])
-        child->mouseMove(childPosition(i, position), delta, time);
+      grab_.move(Slots{*this}, position, delta, time);
     }
 
     template <Orientation orientation>
     void PaneRowWidget<orientation>::mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time)
     {
-      if (grabbed_)
-      {
-        grabbed_->mouseButtonDown(childPosition(grabbedIndex_, position), time);
-        return;
-      }
-      const unsigned long i = getChild(position);
-      grabbedIndex_ = i;
-      grabbed_ = children_[i];
-      if (grabbed_)
-        grabbed_->mouseButtonDown(childPosition(i, position), time);
+      grab_.press(Slots{*this}, position, time);
     }
 
     template <Orientation orientation>
     void PaneRowWidget<orientation>::mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time)
     {
-      if (grabbed_)
-      {
-        // released before forwarding, so the child's reaction may rebuild this row
-        Widget* child = grabbed_;
-        grabbed_ = nullptr;
-        child->mouseButtonUp(childPosition(grabbedIndex_, position), time);
-        return;
-      }
-      const unsigned long i = getChild(position);
-      if (Widget* child = children_[i])
-        child->mouseButtonUp(childPosition(i, position), time);
+      grab_.release(Slots{*this}, position, time);
     }
 
     template class PaneRowWidget<horizontal>;

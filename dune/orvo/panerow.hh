@@ -9,6 +9,7 @@
 
 #include <dune/common/fvector.hh>
 
+#include <dune/orvo/grab.hh>
 #include <dune/orvo/widget.hh>
 
 namespace Dune
@@ -69,12 +70,14 @@ namespace Dune
       void mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time) override;
 
     private:
+      struct Slots; // the panes as the grab sees them
+
       void checkIndex(unsigned long index) const;
 
       std::vector<double> boundaries_;
       std::vector<Widget*> children_;
-      Widget* grabbed_ = nullptr;
-      unsigned long grabbedIndex_ = std::numeric_limits<unsigned long>::max();
+      //! the grabbed pane's child, and the pane of the last press that found nothing grabbed
+      detail::Grab<unsigned long> grab_{std::numeric_limits<unsigned long>::max()};
       std::vector<bool> separators_;
       double lineMargin_;
     };

@@ -20,16 +20,16 @@ namespace Dune
     template <Orientation orientation>
     void SplitWidget<orientation>::setLeftChild(Widget* child)
     {
-      if (grabbed_ && grabMapping_ == &SplitWidget::leftChildPosition)
-        grabbed_ = nullptr;
+      if (grab_.holds(&SplitWidget::leftChildPosition))
+        grab_.clear();
       leftChild_ = child;
     }
 
     template <Orientation orientation>
     void SplitWidget<orientation>::setRightChild(Widget* child)
     {
-      if (grabbed_ && grabMapping_ == &SplitWidget::rightChildPosition)
-        grabbed_ = nullptr;
+      if (grab_.holds(&SplitWidget::rightChildPosition))
+        grab_.clear();
       rightChild_ = child;
     }
 
@@ -82,52 +82,43 @@ namespace Dune
         rightChild_->tick(time);
     }
 
+    // a side is named by its mapping function
+    template <Orientation orientation>
+    struct SplitWidget<orientation>::Slots
+    {
+      const SplitWidget& split;
+      Widget* hit(const FieldVector<double, 2>& position, Mapping& side) const
+      {
+        side = split.onLeft(position) ? &SplitWidget::leftChildPosition : &SplitWidget::rightChildPosition;
+        return at(side);
+      }
+      Widget* at(Mapping side) const
+      {
+        return side == &SplitWidget::leftChildPosition ? split.leftChild_ : split.rightChild_;
+      }
+      FieldVector<double, 2> map(Mapping side, const FieldVector<double, 2>& position) const
+      {
+        return side(split.splitPosition_, position);
+      }
+    };
+
     template <Orientation orientation>
     void SplitWidget<orientation>::mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
                                              unsigned long long time)
     {
-      if (grabbed_)
-      {
-        grabbed_->mouseMove(grabMapping_(splitPosition_, position), delta, time);
-        return;
-      }
-      const bool left = onLeft(position);
-      if (Widget* child = left ? leftChild_ : rightChild_)
-        child->mouseMove((left ? &leftChildPosition : &rightChildPosition)(splitPosition_, position), delta, time);
+      grab_.move(Slots{*this}, position, delta, time);
     }
 
     template <Orientation orientation>
     void SplitWidget<orientation>::mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time)
     {
-      if (grabbed_)
-      {
-        grabbed_->mouseButtonDown(grabMapping_(splitPosition_, position), time);
-        return;
-      }
-      const bool left = onLeft(position);
-      const Mapping mapping = left ? &SplitWidget::leftChildPosition : &SplitWidget::rightChildPosition;
-      Widget* child = left ? leftChild_ : rightChild_;
-      // the press goes out before the grab is recorded; a child replaced during its press is not grabbed
-      if (child)
-        child->mouseButtonDown(mapping(splitPosition_, position), time);
-      grabbed_ = (child == (left ? leftChild_ : rightChild_)) ? child : nullptr;
-      grabMapping_ = mapping;
+      grab_.press(Slots{*this}, position, time);
     }
 
     template <Orientation orientation>
     void SplitWidget<orientation>::mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time)
     {
-      if (grabbed_)
-      {
-        // released before forwarding, so the child's reaction may rebuild this split
-        Widget* child = grabbed_;
-        grabbed_ = nullptr;
-        child->mouseButtonUp(grabMapping_(splitPosition_, position), time);
-        return;
-      }
-      const bool left = onLeft(position);
-      if (Widget* child = left ? leftChild_ : rightChild_)
-        child->mouseButtonUp((left ? &leftChildPosition : &rightChildPosition)(splitPosition_, position), time);
+      grab_.release(Slots{*this}, position, time);
     }
 
     template class SplitWidget<horizontal>;

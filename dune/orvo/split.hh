@@ -6,6 +6,7 @@
 
 #include <dune/common/fvector.hh>
 
+#include <dune/orvo/grab.hh>
 #include <dune/orvo/widget.hh>
 
 namespace Dune
@@ -53,13 +54,15 @@ namespace Dune
       void mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time) override;
 
     private:
+      struct Slots; // the two sides as the grab sees them
+
       bool onLeft(const FieldVector<double, 2>& position) const { return position[orientation] < splitPosition_; }
 
       double splitPosition_;
       Widget* leftChild_ = nullptr;
       Widget* rightChild_ = nullptr;
-      Widget* grabbed_ = nullptr;
-      Mapping grabMapping_ = nullptr;
+      //! the grabbed child and its side's mapping; the press reaches the child before the grab is recorded
+      detail::Grab<Mapping, detail::GrabOrder::pressThenGrab> grab_;
     };
 
     extern template class SplitWidget<horizontal>;
