@@ -15,6 +15,13 @@ namespace Dune
 
     namespace
     {
+      // Proportions of the drawing. Across the axis: fractions of the usable height between the two
+      // margins, centred on 0.5. Along it: multiples of the handle's half width, handleWidth steps.
+      constexpr float trackHalfThickness = 0.15f; // of the usable height
+      constexpr float arrowHalfHeight = 0.125f;   // of the usable height
+      constexpr float arrowBase = 1.5f;           // half handle widths from the handle's centre to an arrow's base
+      constexpr float arrowTip = 3.5f;            // half handle widths from the handle's centre to an arrow's tip
+
       // a vertex given along the slider's axis (a) and across it (c)
       template <Orientation orientation>
       inline void vertex(float a, float c)
@@ -162,8 +169,8 @@ namespace Dune
       const float h = float(1.0 - 2.0 * margin_[1 - orientation]);
       const float hs = handleWidth_ * s;
       const float offset = float(position_ - range_.first);
-      const float trackLow = 0.5f - 0.15f * h;
-      const float trackHigh = 0.5f + 0.15f * h;
+      const float trackLow = 0.5f - trackHalfThickness * h;
+      const float trackHigh = 0.5f + trackHalfThickness * h;
 
       glBegin(GL_QUADS);
       glColor3f(background_[0], background_[1], background_[2]);
@@ -178,21 +185,21 @@ namespace Dune
       glEnd();
 
       const float c = m + offset * s;
-      const float y0 = 0.5f - 0.125f * h;
-      const float y1 = 0.5f + 0.125f * h;
+      const float y0 = 0.5f - arrowHalfHeight * h;
+      const float y1 = 0.5f + arrowHalfHeight * h;
       glBegin(GL_TRIANGLES);
       glColor3f(foreground_[0], foreground_[1], foreground_[2]);
       if (position_ > activeRange_.first)
       {
-        vertex<orientation>(c - 1.5f * hs, y0);
-        vertex<orientation>(c - 3.5f * hs, 0.5f);
-        vertex<orientation>(c - 1.5f * hs, y1);
+        vertex<orientation>(c - arrowBase * hs, y0);
+        vertex<orientation>(c - arrowTip * hs, 0.5f);
+        vertex<orientation>(c - arrowBase * hs, y1);
       }
       if (position_ < activeRange_.second)
       {
-        vertex<orientation>(c + 1.5f * hs, y0);
-        vertex<orientation>(c + 3.5f * hs, 0.5f);
-        vertex<orientation>(c + 1.5f * hs, y1);
+        vertex<orientation>(c + arrowBase * hs, y0);
+        vertex<orientation>(c + arrowTip * hs, 0.5f);
+        vertex<orientation>(c + arrowBase * hs, y1);
       }
       glEnd();
     }
