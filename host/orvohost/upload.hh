@@ -2,8 +2,8 @@
 #define ORVOHOST_UPLOAD_HH
 
 //! \file
-//! \brief Internal to the host layer and the toolkit's OpenGL wrappers: filling a texture from pixels in
-//!        memory, and clearing pending OpenGL errors.
+//! \brief Internal to the host layer: filling a texture from pixels in memory, and clearing pending OpenGL
+//!        errors.
 
 #include <GL/gl.h>
 

@@ -3,8 +3,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <orvohost/upload.hh>
-
 namespace Dune
 {
   namespace Orvo
@@ -14,10 +12,18 @@ namespace Dune
     {
       const char* errorText(GLenum code) { return reinterpret_cast<const char*>(gluErrorString(code)); }
 
+      //! take every pending error, so that the next glGetError belongs to the calls that follow
+      void drainErrors()
+      {
+        // Bounded: without a current context some drivers keep answering with an error.
+        for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i)
+          ;
+      }
+
       // A plain function: the exception texts name it "compile", without template arguments.
       void compile(unsigned int name, const BillBoard& b)
       {
-        detail::drainErrors();
+        drainErrors();
         glNewList(name, GL_COMPILE);
         GLenum code = glGetError();
         // The list was not opened: going on would draw into the framebuffer instead.
@@ -66,7 +72,7 @@ namespace Dune
         glDeleteLists(name_, 1);
         name_ = 0;
       }
-      detail::drainErrors();
+      drainErrors();
       name_ = glGenLists(1);
       if (name_ == 0)
       {
