@@ -13,16 +13,20 @@ namespace Dune
   namespace Orvo
   {
 
-    std::string detail::paddedUtf8(const std::string& text)
+    namespace
     {
-      // SDL_ttf reads up to three bytes past the end of a text that ends in a truncated UTF-8 sequence.
-      constexpr std::size_t utf8Padding = 3;
-      std::string copy;
-      copy.reserve(text.size() + utf8Padding);
-      copy = text;
-      copy.append(utf8Padding, '\0');
-      return copy;
-    }
+      //! text followed by the NUL bytes SDL_ttf may read past the end of a truncated UTF-8 sequence: what to
+      //! give TTF_SizeUTF8 and the TTF_Render functions in place of text
+      std::string paddedUtf8(const std::string& text)
+      {
+        constexpr std::size_t utf8Padding = 3;
+        std::string copy;
+        copy.reserve(text.size() + utf8Padding);
+        copy = text;
+        copy.append(utf8Padding, '\0');
+        return copy;
+      }
+    } // namespace
 
     TrueTypeFont::TrueTypeFont(const std::string& path, int size) : font(nullptr)
     {
@@ -37,7 +41,7 @@ namespace Dune
 
     FieldVector<float, 2> TrueTypeFont::render(const std::string& text, Texture& texture) const
     {
-      const std::string safe = detail::paddedUtf8(text);
+      const std::string safe = paddedUtf8(text);
       int width = 0, height = 0;
       if (TTF_SizeUTF8(font, safe.c_str(), &width, &height) != 0)
         DUNE_THROW(Dune::InvalidStateException, "Unable to measure '" << text << "': " << TTF_GetError());

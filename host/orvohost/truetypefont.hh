@@ -47,13 +47,6 @@ namespace Dune
       FieldVector<float, 2> render(const std::string& text, Texture& texture) const;
     };
 
-    namespace detail
-    {
-      //! text followed by the NUL bytes SDL_ttf may read past the end of a truncated UTF-8 sequence: what to
-      //! give TTF_SizeUTF8 and the TTF_Render functions in place of text
-      std::string paddedUtf8(const std::string& text);
-    } // namespace detail
-
   } // namespace Orvo
 } // namespace Dune
 

@@ -10,6 +10,7 @@
 #include <dune/common/exceptions.hh>
 
 #include <dune/orvo/filemanager.hh>
+#include <dune/orvo/text/measure.hh>
 #include <orvohost/image.hh>
 #include <orvohost/texture.hh>
 #include <orvohost/truetypefont.hh>
@@ -140,8 +141,7 @@ namespace Dune
       style = state.style;
 
       TTF_SetFontStyle(font->font, style);
-      int w = 0;
-      TTF_SizeUTF8(font->font, detail::paddedUtf8(word).c_str(), &w, nullptr);
+      const int w = detail::textWidth(font->font, word);
       width = float(w) / fonts.scale[0];
       ascent = float(TTF_FontAscent(font->font)) / fonts.scale[1];
       descent = float(TTF_FontDescent(font->font)) / fonts.scale[1];
