@@ -23,6 +23,9 @@ namespace Dune
       //! state are kept. Null pixels or an empty size give a 1 x 1 transparent image.
       void uploadImage(Texture& texture, int width, int height, GLenum format, const void* pixels, int rowLength);
 
+      //! linear filtering without mipmaps and clamped edges for the bound 2D texture
+      void setSampling();
+
       //! Take every pending OpenGL error, so that the next glGetError belongs to the calls that follow.
       void drainErrors();
 
