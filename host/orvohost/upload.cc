@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <dune/orvo/opengl/stateguard.hh>
+
 namespace Dune
 {
   namespace Orvo
@@ -27,6 +29,30 @@ namespace Dune
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
       }
 
+      void plainPixelStore(int rowLength)
+      {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        struct Names
+        {
+          GLenum swapBytes, lsbFirst, rowLength, skipRows, skipPixels, alignment;
+        };
+        const Names directions[] = {
+          {GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
+           GL_PACK_ALIGNMENT},
+          {GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS,
+           GL_UNPACK_ALIGNMENT}};
+        for (const Names& n : directions)
+        {
+          glPixelStorei(n.swapBytes, GL_FALSE);
+          glPixelStorei(n.lsbFirst, GL_FALSE);
+          glPixelStorei(n.rowLength, rowLength);
+          glPixelStorei(n.skipRows, 0);
+          glPixelStorei(n.skipPixels, 0);
+          glPixelStorei(n.alignment, 1);
+        }
+      }
+
       void uploadImage(Texture& texture, int width, int height, GLenum format, const void* pixels, int rowLength)
       {
         static const unsigned char transparent[4] = {0, 0, 0, 0};
@@ -39,25 +65,11 @@ namespace Dune
         if (texture.name == 0)
           glGenTextures(1, &texture.name);
 
-        GLint previousTexture = 0, previousUnpackBuffer = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &previousUnpackBuffer);
-        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-        glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-
+        const GLStateGuard saved(GLStateGuard::pixelStore | GLStateGuard::texture2D);
+        plainPixelStore(rowLength);
         glBindTexture(GL_TEXTURE_2D, texture.name);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
         setSampling();
-
-        glBindTexture(GL_TEXTURE_2D, previousTexture);
-        glPopClientAttrib();
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, previousUnpackBuffer);
       }
 
     } // namespace detail

@@ -2,8 +2,8 @@
 #define ORVOHOST_UPLOAD_HH
 
 //! \file
-//! \brief Internal to the host layer: filling a texture from pixels in memory, and clearing pending OpenGL
-//!        errors.
+//! \brief Internal to the host layer: filling a texture from pixels in memory, the pixel store for such
+//!        transfers, and clearing pending OpenGL errors.
 
 #include <GL/gl.h>
 
@@ -22,6 +22,11 @@ namespace Dune
       //! rowLength pixels; linear filtering, clamped edges. The caller's texture binding and pixel store
       //! state are kept. Null pixels or an empty size give a 1 x 1 transparent image.
       void uploadImage(Texture& texture, int width, int height, GLenum format, const void* pixels, int rowLength);
+
+      //! Pixel transfers in both directions read and write plain rows of client memory: no pixel buffer
+      //! bound, byte alignment, rows of rowLength pixels (0: the image's width), nothing skipped or swapped.
+      //! Callers save the pixel store around it (GLStateGuard::pixelStore).
+      void plainPixelStore(int rowLength);
 
       //! linear filtering without mipmaps and clamped edges for the bound 2D texture
       void setSampling();
