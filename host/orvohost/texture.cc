@@ -128,8 +128,10 @@ namespace Dune
         glGenTextures(1, &name);
 
       {
-        // Unbound again before rendering: sampling the render target would be a feedback loop.
-        const GLStateGuard saved(GLStateGuard::texture2D);
+        // Unbound again before rendering: sampling the render target would be a feedback loop. No unpack
+        // buffer: with one bound, the null image would be read from it.
+        const GLStateGuard saved(GLStateGuard::pixelStore | GLStateGuard::texture2D);
+        detail::plainPixelStore(0);
         glBindTexture(GL_TEXTURE_2D, name);
         glTexImage2D(GL_TEXTURE_2D, 0, format, size[0], size[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         detail::setSampling();

@@ -1,7 +1,10 @@
 //! \file
 //! \brief Texture::load: what the functor draws lands in the texture with the corner rule; GL state survives.
 
+#define GL_GLEXT_PROTOTYPES 1
+
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <stdexcept>
 
@@ -178,6 +181,41 @@ namespace
     EXPECT_TRUE(findOther(readPixels(), OrvoTest::Rgb{0, 0, 0}, 0).empty());
     EXPECT_EQ(OrvoTest::readTexture(texture.name).at(3, 3).g, 255);
     glDeleteTextures(1, &other);
+  }
+
+  TEST_F(TextureTest, LoadWorksInClientMemoryWhilePixelBuffersAreBound)
+  {
+    // A buffer far too small for the image: any transfer through it fails instead of passing unnoticed.
+    GLuint buffers[2] = {0, 0};
+    glGenBuffers(2, buffers);
+    const unsigned char bytes[4] = {0, 0, 0, 0};
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[0]);
+    glBufferData(GL_PIXEL_PACK_BUFFER, sizeof bytes, bytes, GL_STATIC_DRAW);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffers[1]);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, sizeof bytes, bytes, GL_STATIC_DRAW);
+
+    auto draw = functor([] {
+      glColor3f(0.0f, 1.0f, 0.0f);
+      quad(0.0f, 0.0f, 1.0f, 1.0f);
+    });
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    Texture texture;
+    EXPECT_NO_THROW(texture.load(GL_RGBA, {8, 8}, 0, draw));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    GLint pack = 0, unpack = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack);
+    EXPECT_EQ(pack, GLint(buffers[0]));
+    EXPECT_EQ(unpack, GLint(buffers[1]));
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glDeleteBuffers(2, buffers);
+    const OrvoTest::Image image = OrvoTest::readTexture(texture.name);
+    ASSERT_EQ(image.width, 8);
+    EXPECT_EQ(image.at(7, 7).g, 255);
+    EXPECT_EQ(image.alpha(7, 7), 255);
   }
 
   TEST_F(TextureTest, FunctorExceptionPropagatesWithStateRestored)
