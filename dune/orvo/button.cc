@@ -6,6 +6,7 @@
 #include <dune/fem/io/parameter.hh>
 
 #include <dune/orvo/opengl/rectangle.hh>
+#include <dune/orvo/opengl/stateguard.hh>
 
 namespace Dune
 {
@@ -43,12 +44,12 @@ namespace Dune
       glColor3f(background_[0], background_[1], background_[2]);
       unitSquare();
 
-      glMatrixMode(GL_MODELVIEW);
-      glPushMatrix();
-      glTranslatef(labelMargin, labelMargin, 0.0f);
-      glScalef(1.0f - 2.0f * labelMargin, 1.0f - 2.0f * labelMargin, 1.0f);
-      glCallList(label_);
-      glPopMatrix();
+      {
+        const GLStateGuard saved(GLStateGuard::modelview);
+        glTranslatef(labelMargin, labelMargin, 0.0f);
+        glScalef(1.0f - 2.0f * labelMargin, 1.0f - 2.0f * labelMargin, 1.0f);
+        glCallList(label_);
+      }
 
       glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
       glLineWidth(lineWidth_);

@@ -13,6 +13,7 @@
 #include <dune/fem/io/parameter.hh>
 
 #include <dune/orvo/opengl/rectangle.hh>
+#include <dune/orvo/opengl/stateguard.hh>
 #include <dune/orvo/text/parser.hh>
 
 namespace Dune
@@ -31,24 +32,6 @@ namespace Dune
       {
         return box.lower[0] <= p[0] && p[0] <= box.upper[0] && box.lower[1] <= p[1] && p[1] <= box.upper[1];
       }
-
-      //! pushes the modelview matrix on construction and pops it on destruction
-      class ModelViewLevel
-      {
-      public:
-        ModelViewLevel()
-        {
-          glMatrixMode(GL_MODELVIEW);
-          glPushMatrix();
-        }
-        ~ModelViewLevel()
-        {
-          glMatrixMode(GL_MODELVIEW);
-          glPopMatrix();
-        }
-        ModelViewLevel(const ModelViewLevel&) = delete;
-        ModelViewLevel& operator=(const ModelViewLevel&) = delete;
-      };
     } // namespace
 
     DriftLabelWidget::DriftLabelWidget(const Vector& resolution, const Vector& size)
@@ -142,7 +125,7 @@ namespace Dune
 
       const std::array<int, 2> pixelSize = {pixels(size_[0], fonts_.scale[0]), pixels(size_[1], fonts_.scale[1])};
       {
-        const ModelViewLevel level;
+        const GLStateGuard saved(GLStateGuard::modelview);
         glLoadIdentity();
         glScalef(1.0f / size_[0], 1.0f / size_[1], 1.0f);
         FunctorWrapper<RenderParBox> render(RenderParBox(paragraph.get()));

@@ -8,6 +8,7 @@
 
 #include <dune/common/fvector.hh>
 
+#include <dune/orvo/opengl/stateguard.hh>
 #include <dune/orvo/widget.hh>
 
 namespace Dune
@@ -20,12 +21,10 @@ namespace Dune
       //! child drawn with its unit square mapped onto [origin, origin + size]; the modelview matrix is restored
       inline void drawPlaced(Widget& child, const FieldVector<double, 2>& origin, const FieldVector<double, 2>& size)
       {
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
+        const GLStateGuard saved(GLStateGuard::modelview);
         glTranslated(origin[0], origin[1], 0.0);
         glScaled(size[0], size[1], 1.0);
         child.draw();
-        glPopMatrix();
       }
 
       //! the same for a band [lower, lower + extent] along one axis, the whole square across it

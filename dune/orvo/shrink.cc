@@ -5,6 +5,7 @@
 #include <dune/common/exceptions.hh>
 
 #include <dune/orvo/opengl/rectangle.hh>
+#include <dune/orvo/opengl/stateguard.hh>
 
 namespace Dune
 {
@@ -88,8 +89,7 @@ namespace Dune
     {
       if (!child_)
         return;
-      glMatrixMode(GL_MODELVIEW);
-      glPushMatrix();
+      const GLStateGuard saved(GLStateGuard::modelview);
       if (color_[3] > 0.0f)
       {
         glColor4f(color_[0], color_[1], color_[2], color_[3]);
@@ -99,7 +99,6 @@ namespace Dune
       glTranslatef(t[0], t[1], 0.0f);
       glScalef(scaleX_, scaleY_, 1.0f);
       child_->draw();
-      glPopMatrix();
     }
 
     template <Reference reference>
