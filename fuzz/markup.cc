@@ -18,6 +18,8 @@
 #include <dune/orvo/text/parser.hh>
 #include <dune/orvo/text/typecase.hh>
 
+#include <support/installation.hh>
+
 #include "support.hh"
 
 namespace
@@ -60,13 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
   const std::string& dir = OrvoFuzz::scratchDir();
   if (std::system("mkdir -p text images") != 0)
     OrvoFuzz::fault("mkdir failed");
-  std::string paths;
-  for (const char* key : { "parameters", "images", "textures", "text", "common", "sessions-frontend",
-                           "sessions-backend", "backendinput", "uibin" })
-    paths += std::string("dune_orvo.paths.") + key + ": " + dir + "/" + (std::string(key) == "text" ? "text/"
-             : std::string(key) == "images"                                                        ? "images/"
-                                                                                                    : "") + "\n";
-  OrvoFuzz::writeFile("dune-orvo.paths.param", paths);
+  OrvoTest::writeInstallation(dir, dir + "/", { { "text", dir + "/text/" }, { "images", dir + "/images/" } });
   OrvoFuzz::writeFile("text/other.txt", "\\bf included \\input{in.txt}");
   // a 2 x 1 picture: binary PPM
   OrvoFuzz::writeFile("images/p.ppm", std::string("P6\n2 1\n255\n") + std::string("\xff\x00\x00\x00\xff\x00", 6));

@@ -25,6 +25,8 @@
 #include <dune/fem/space/lagrange.hh>
 #include <dune/grid/spgrid.hh>
 
+#include "support/installation.hh"
+#include "support/process.hh"
 #include "windbuild/ellipticoperator.hh"
 #include "windbuild/winddata.hh"
 
@@ -138,16 +140,15 @@ namespace
     char pattern[] = "/tmp/windbench-XXXXXX";
     dir = mkdtemp(pattern);
     const std::string d = dir + "/";
-    std::ofstream paths(d + "dune-orvo.paths.param");
-    for (const char* key : { "parameters", "images", "textures", "text", "common", "sessions-frontend",
-                             "sessions-backend", "backendinput", "uibin" })
-      paths << "dune_orvo.paths." << key << ": " << d << "\n";
-    std::ofstream(d + "dune-orvo.global.param") << "dune_orvo.macrogridname: grid.dgf\ndune_orvo.startLevel: 2\n";
+    OrvoTest::writeInstallation(
+      dir, d, {},
+      { { "dune-orvo.global.param", { { "dune_orvo.macrogridname", "grid.dgf" }, { "dune_orvo.startLevel", "2" } } },
+        { "dune-orvo.windbuild.param",
+          { { "windbuild.inputfile", "wind.dat" }, { "windbuild.radius", "0.05" },
+            { "windbuild.equilbration.factor", "1" }, { "windbuild.amplifiction", "1" },
+            { "windbuild.vortex.magnitude", "0.1" }, { "windbuild.vortex.density", "2" },
+            { "windbuild.outputfile", "windfield" }, { "windbuild.prefix", "./" } } } });
     std::ofstream(d + "grid.dgf") << "DGF\nInterval\n0 0\n1 1\n32 32\n#\n";
-    std::ofstream(d + "dune-orvo.windbuild.param")
-      << "windbuild.inputfile: wind.dat\nwindbuild.radius: 0.05\nwindbuild.equilbration.factor: 1\n"
-         "windbuild.amplifiction: 1\nwindbuild.vortex.magnitude: 0.1\nwindbuild.vortex.density: 2\n"
-         "windbuild.outputfile: windfield\nwindbuild.prefix: ./\n";
     std::ofstream wind(d + "wind.dat");
     wind.precision(17);
     for (const auto& s : makeSamples())
@@ -159,7 +160,7 @@ namespace
   void WholeRun(benchmark::State& state, const char* eps)
   {
     const std::string dir = installation();
-    const std::string program = std::string(ORVO_BIN_DIR) + "/windbuild";
+    const std::string program = OrvoTest::programPath("windbuild");
     const std::string key = std::string("windbuild.eps:") + eps;
     long peakKB = 0;
     double cpu = 0.0;

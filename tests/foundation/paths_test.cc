@@ -11,15 +11,13 @@
 
 #include <unistd.h>
 
+#include "support/installation.hh"
 #include "support/process.hh"
 
 namespace
 {
 
   using OrvoTest::ProcessResult;
-
-  const char *const directoryKeys[] = { "parameters", "images", "textures", "text", "common",
-                                        "sessions-frontend", "sessions-backend", "backendinput", "uibin" };
 
   //! True when a path parameter file outside the test's reach would be found.
   bool systemPathFileExists () { return OrvoTest::exists( "/usr/local/share/dune-orvo/dune-orvo.paths.param" ); }
@@ -38,15 +36,11 @@ namespace
     //! path parameter file text with every directory key except those in drop, plus extra lines
     std::string pathText ( const std::vector< std::string > &drop = {}, const std::string &extra = "" ) const
     {
-      std::string text = "# test installation\n";
-      for( const char *key : directoryKeys )
-      {
-        if( std::find( drop.begin(), drop.end(), key ) != drop.end() )
-          continue;
-        text += std::string( "dune_orvo.paths." ) + key + ": "
-                + (std::string( key ) == "parameters" ? params() : "/d/" + std::string( key ) + "/") + "\n";
-      }
-      return text + extra;
+      return "# test installation\n" + OrvoTest::pathParameterText( [ & ] ( const std::string &key ) {
+               if( std::find( drop.begin(), drop.end(), key ) != drop.end() )
+                 return std::string();
+               return key == "parameters" ? params() : "/d/" + key + "/";
+             } ) + extra;
     }
 
     void writePaths ( const std::string &text, const std::string &where = "" ) const

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <SDL_ttf.h>
@@ -20,6 +19,7 @@
 #include <dune/orvo/filemanager.hh>
 
 #include "support/exceptiontext.hh"
+#include "support/installation.hh"
 #include "support/process.hh"
 
 namespace OrvoTest
@@ -111,13 +111,7 @@ namespace OrvoTest
       images = root->path() + "/images/";
       makeDirectories(text);
       makeDirectories(images);
-      std::ostringstream paths;
-      for (const char* key : {"parameters", "textures", "common", "sessions-frontend", "sessions-backend", "uibin",
-                              "backendinput"})
-        paths << "dune_orvo.paths." << key << ": " << root->path() << "/\n";
-      paths << "dune_orvo.paths.text: " << text << "\n";
-      paths << "dune_orvo.paths.images: " << images << "\n";
-      writeFile(*root / "dune-orvo.paths.param", paths.str());
+      writeInstallation(root->path(), root->path() + "/", {{"text", text}, {"images", images}});
 
       char cwd[4096];
       if (!getcwd(cwd, sizeof(cwd)) || chdir(root->path().c_str()) != 0)

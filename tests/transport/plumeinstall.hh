@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include <dune/fem/space/lagrange.hh>
 #include <dune/grid/spgrid.hh>
 
+#include <support/installation.hh>
 #include <support/process.hh>
 
 namespace OrvoTest
@@ -51,21 +51,6 @@ namespace OrvoTest
     //! plumerun keys in dune-orvo.plumerun.param; a key given as "" is left out
     PlumeInstallation(const std::string& macroGrid, std::map<std::string, std::string> keys = {})
     {
-      // found as ../dune-orvo.paths.param from run/
-      writeFile(dir / "dune-orvo.paths.param",
-                "dune_orvo.paths.parameters: ../share/\n"
-                "dune_orvo.paths.images: ../share/images/\n"
-                "dune_orvo.paths.textures: ../share/textures/\n"
-                "dune_orvo.paths.text: ../share/text/\n"
-                "dune_orvo.paths.common: ../share/common/\n"
-                "dune_orvo.paths.sessions-frontend: ../share/frontend/\n"
-                "dune_orvo.paths.sessions-backend: ../share/backend/\n"
-                "dune_orvo.paths.backendinput: ../share/input/\n"
-                "dune_orvo.paths.uibin: ../share/uibin/\n");
-      writeFile(dir / "share/dune-orvo.global.param", "dune_orvo.macrogridname: plume.dgf\n");
-      writeFile(dir / "share/common/plume.dgf", macroGrid);
-      makeDirectories(dir / "run");
-
       std::map<std::string, std::string> all = {
         { "dune_orvo.vulcano.position", "0.5 0.5" },
         { "dune_orvo.vulcano.concentration", "1" },
@@ -79,11 +64,12 @@ namespace OrvoTest
       };
       for(const auto& k : keys)
         all[k.first] = k.second;
-      std::ostringstream text;
-      for(const auto& k : all)
-        if(!k.second.empty())
-          text << k.first << ": " << k.second << "\n";
-      writeFile(dir / "share/dune-orvo.plumerun.param", text.str());
+      // found as ../dune-orvo.paths.param from run/
+      writeInstallation(dir.path(), "../share/", { { "common", "../share/common/" } },
+                        { { "share/dune-orvo.global.param", { { "dune_orvo.macrogridname", "plume.dgf" } } },
+                          { "share/dune-orvo.plumerun.param", all } });
+      writeFile(dir / "share/common/plume.dgf", macroGrid);
+      makeDirectories(dir / "run");
     }
 
     //! the macro grid refined level times

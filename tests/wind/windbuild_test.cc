@@ -19,6 +19,7 @@
 #include <dune/fem/space/lagrange.hh>
 #include <dune/grid/spgrid.hh>
 
+#include "support/installation.hh"
 #include "support/process.hh"
 
 namespace
@@ -66,13 +67,8 @@ namespace
   public:
     explicit Installation(int cells = 4)
     {
-      const std::string d = dir.path() + "/";
-      std::string paths;
-      for (const char* key : { "parameters", "images", "textures", "text", "common", "sessions-frontend",
-                               "sessions-backend", "backendinput", "uibin" })
-        paths += std::string("dune_orvo.paths.") + key + ": " + d + "\n";
-      OrvoTest::writeFile(dir / "dune-orvo.paths.param", paths);
-      OrvoTest::writeFile(dir / "dune-orvo.global.param", "dune_orvo.macrogridname: grid.dgf\n");
+      OrvoTest::writeInstallation(dir.path(), dir.path() + "/", {},
+                                  { { "dune-orvo.global.param", { { "dune_orvo.macrogridname", "grid.dgf" } } } });
       OrvoTest::writeFile(dir / "grid.dgf", "DGF\nInterval\n0 0\n1 1\n" + std::to_string(cells) + " " +
                                               std::to_string(cells) + "\n#\n");
       OrvoTest::makeDirectories(dir / "out");
@@ -92,10 +88,7 @@ namespace
                                 const std::vector<std::string>& args = {})
     {
       OrvoTest::writeFile(dir / "wind.dat", samples);
-      std::string text;
-      for (const auto& kv : keys)
-        text += kv.first + ": " + kv.second + "\n";
-      OrvoTest::writeFile(dir / "dune-orvo.windbuild.param", text);
+      OrvoTest::writeFile(dir / "dune-orvo.windbuild.param", OrvoTest::parameterText(keys));
       return OrvoTest::runProcess(OrvoTest::programPath("windbuild"), args, dir.path());
     }
 
