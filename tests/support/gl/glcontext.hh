@@ -15,7 +15,7 @@
 //!     savePng(image, "button-fill");                  // <build>/test-images/button-fill.png
 //!   }
 //! \endcode
-//! Link `orvo_gltestsupport` (OSMesa and GLU, never libGL: libGL ahead of OSMesa takes over every gl* call).
+//! Link `orvo_gltestsupport` (OSMesa, never libGL: libGL ahead of OSMesa takes over every gl* call).
 
 #include <memory>
 #include <string>
