@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include <dune/fem/misc/mpimanager.hh>
 
 #include "support/exceptiontext.hh"
+#include "support/limits.hh"
 #include "support/process.hh"
 
 using Dune::Parameter;
@@ -541,6 +543,25 @@ namespace
     Parameter::write( dir_ / "absent", "parameter", ".log", true );
     EXPECT_EQ( ::testing::internal::GetCapturedStderr(),
                "Warning: Unable to write parameter file '" + dir_ / "absent" + "/parameter.log'\n" );
+  }
+
+  // a full disk: the warning, and no log at all rather than an empty or partial one
+  TEST_F ( ParameterTest, LogOnAFullDiskWarnsAndLeavesNoFile )
+  {
+    Parameter::append( "k", "v" );
+    Parameter::getValue< bool >( "fem.io.parameterFileTimeStamp", false );
+    std::ostringstream whole;
+    Parameter::write( whole, true );
+    const rlim_t limits[] = { 0, 10, rlim_t( whole.str().size() - 1 ) };
+    for( const rlim_t limit : limits )
+    {
+      const std::string err = OrvoTest::standardErrorOf( [ & ] {
+        OrvoTest::FileSizeLimit full( limit );
+        Parameter::write( dir_.path(), "parameter.log", "", true );
+      } );
+      EXPECT_EQ( err, "Warning: Unable to write parameter file '" + dir_ / "parameter.log'\n" ) << limit;
+      EXPECT_TRUE( std::filesystem::is_empty( dir_.path() ) ) << limit;
+    }
   }
 
   // ---------------------------------------------------------------- verbosity

@@ -18,6 +18,14 @@ namespace Dune
   //! creates path with all missing parents (mode 0755 less the umask); true when the directory exists afterwards
   bool createDirectory ( const std::string &path );
 
+  /** \brief writes content to path under a new temporary name in the same directory, then renames it into place
+   *
+   *  Readers see the earlier file (or none) until the complete new one replaces it. On failure nothing
+   *  new is left behind and reason receives the system's explanation.
+   *  \returns true when the new file is in place
+   */
+  bool replaceFile ( const std::string &path, const std::string &content, std::string &reason );
+
 } // namespace Dune
 
 #endif // #ifndef DUNE_FEM_IO_IO_HH

@@ -434,13 +434,12 @@ namespace Dune
     }
     fullName += extension;
 
-    std::ofstream file( fullName );
-    if( !file.is_open() )
-    {
+    // the log appears complete or not at all, also on a full disk
+    std::ostringstream text;
+    write( text, writeAll );
+    std::string reason;
+    if( !replaceFile( fullName, text.str(), reason ) )
       std::cerr << "Warning: Unable to write parameter file '" << fullName << "'" << std::endl;
-      return;
-    }
-    write( file, writeAll );
   }
 
 

@@ -306,7 +306,8 @@ namespace Dune
     //! true when fem.verboserank names this process
     static bool verbose ();
 
-    //! writes the table to path + "/" + fileName (+ timestamp) + extension
+    //! writes the table to path + "/" + fileName (+ timestamp) + extension, whole or not at all; a file
+    //! that cannot be written only gives the warning "Warning: Unable to write parameter file '<name>'"
     static void write ( const std::string &path, const std::string &fileName, const std::string &extension, bool writeAll );
     //! as above with path from fem.prefix (default "."); only rank 0 writes
     static void write ( const std::string &fileName = "parameter.log", const std::string &extension = "", bool writeAll = true );
