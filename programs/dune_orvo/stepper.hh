@@ -41,6 +41,16 @@ void writeSerialXdr(const std::string& path, const std::string& prefix, const Di
   map.write(path, filename.str());
 }
 
+//! Writes the end marker file under a temporary name beside it and renames it into place, so that a
+//! reader finds the whole marker or none.
+//! \throws Dune::IOError "Couldn't open file '" + marker + "': " + the reason, when it cannot be written
+inline void writeEndMarker(const std::string& marker)
+{
+  std::string reason;
+  if(!Dune::replaceFile(marker, "The eagle has landed on his beagle!\n", reason))
+    DUNE_THROW(Dune::IOError, "Couldn't open file '" << marker << "': " << reason);
+}
+
 //! Types of a transport run.
 template<class GridImp, class ProblemImp>
 struct StepperTraits
@@ -119,11 +129,7 @@ public:
 
     finalizeStep(timeProvider, solution);
 
-    std::ofstream out(marker.c_str());
-    if(out)
-      out << "The eagle has landed on his beagle!" << std::endl;
-    if(!out)
-      std::cerr << "Couldn't open file '" << marker << "'" << std::endl;
+    writeEndMarker(marker);
   }
 
 protected:

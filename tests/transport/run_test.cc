@@ -1,11 +1,18 @@
 // Whole plumerun runs in temporary installations, checked against what is known without the program:
-// the emitted mass, conservation, the drift of the centre of mass, symmetry, the snapshot rule.
+// the emitted mass, conservation, the drift of the centre of mass, symmetry, the snapshot rule; the marker
+// and the log when they cannot be written.
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <dune_orvo/stepper.hh>
+#include <support/exceptiontext.hh>
+#include <support/limits.hh>
 
 #include "plumeinstall.hh"
 
@@ -258,15 +265,77 @@ namespace
                       OutputCase{ "startAtEnd", "out", "END_TOKEN", "out", "0.3", 2 }),
     [](const auto& info) { return std::string(info.param.name); });
 
-  TEST(PlumeRun, UnwritableMarkerOnlyWarns)
+  //! the names in directory, sorted
+  std::vector<std::string> listing(const std::string& directory)
   {
-    PlumeInstallation inst(PlumeInstallation::dgf("0 0", "1 1", "2 2"),
-                           { { "fem.io.path", "out" }, { "dune_orvo.endTime", "0.1" } });
+    std::vector<std::string> names;
+    for(const auto& entry : std::filesystem::directory_iterator(directory))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // a marker or log that cannot be written leaves no file behind, not even a partial one; without the
+  // marker the run has failed, without the log it has not
+  struct WriteFaultCase
+  {
+    const char* name;
+    bool markerDirectory;  // END_TOKEN is a directory
+    std::string limit;     // prlimit option, "" for none
+    int status;
+    std::string message;   // part of standard error
+    bool marker;           // the complete marker is written
+  };
+
+  class PlumeWriteFault : public ::testing::TestWithParam<WriteFaultCase> {};
+
+  TEST_P(PlumeWriteFault, ReportsAndLeavesNoPartialFile)
+  {
+    const WriteFaultCase& c = GetParam();
+    // one element: a snapshot piece of 44 bytes, a marker of 36 and a log of more than 300
+    PlumeInstallation inst(PlumeInstallation::dgf("0 0", "1 1", "1 1"), { { "dune_orvo.endTime", "0.1" } });
     inst.writeWind([](const Vec&) { return Vec(0.0); });
-    OrvoTest::makeDirectories(inst.dir / "run/END_TOKEN");  // a directory cannot be opened as the marker
-    const auto result = inst.run();
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_NE(result.err.find("Couldn't open file 'out/../END_TOKEN'\n"), std::string::npos) << result.err;
+    if(c.markerDirectory)
+      OrvoTest::makeDirectories(inst.dir / "run/END_TOKEN");
+    const auto result = c.limit.empty()
+                          ? inst.run()
+                          : OrvoTest::runLimited(c.limit, OrvoTest::programPath("plumerun"), {}, inst.dir / "run");
+    EXPECT_EQ(result.exitStatus, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_TRUE(OrvoTest::exists(inst.dir / "run/out/xdroutput_1_0"));
+    if(c.marker)
+    {
+      EXPECT_EQ(OrvoTest::readFile(inst.dir / "run/END_TOKEN"), marker);
+    }
+    EXPECT_FALSE(OrvoTest::exists(inst.dir / "run/parameter.log"));
+    const std::vector<std::string> expected = { "END_TOKEN", "out", "wind" };
+    EXPECT_EQ(listing(inst.dir / "run"), expected);
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Cases, PlumeWriteFault,
+    ::testing::Values(
+      WriteFaultCase{ "markerIsADirectory", true, "", 1, "Couldn't open file 'out/../END_TOKEN': Is a directory\n",
+                      false },
+      WriteFaultCase{ "logOnAFullDisk", false, "--fsize=300", 0,
+                      "Warning: Unable to write parameter file './parameter.log'\n", true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+  // the marker on a full disk: no marker at all rather than a partial one
+  TEST(EndMarker, FullDiskLeavesNoFile)
+  {
+    for(const rlim_t limit : { 0, 20, 35 })
+    {
+      OrvoTest::TempDir dir("orvo-marker");
+      const std::string path = dir / "END_TOKEN";
+      std::string text;
+      {
+        OrvoTest::FileSizeLimit full(limit);
+        text = OrvoTest::messageOf([&] { writeEndMarker(path); });
+      }
+      EXPECT_NE(text.find("IOError ["), std::string::npos) << text;
+      EXPECT_NE(text.find("]: Couldn't open file '" + path + "': File too large"), std::string::npos) << text;
+      EXPECT_EQ(listing(dir.path()), std::vector<std::string>()) << limit;
+    }
   }
 
   TEST(PlumeRun, EmptyVentDiscWarnsOnce)
