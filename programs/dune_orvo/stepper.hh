@@ -4,6 +4,9 @@
 //! \file
 //! \brief The transport run's time loop: snapshots at the save times, a last snapshot, the end marker.
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <dune/common/exceptions.hh>
 #include <dune/fem/function/adaptivefunction.hh>
@@ -39,6 +43,51 @@ void writeSerialXdr(const std::string& path, const std::string& prefix, const Di
   Dune::Fem::SerialOutputMap<DiscreteFunctionType> map(solution,
                                                        solution.space().gridPart().grid().localIdSet());
   map.write(path, filename.str());
+}
+
+//! true when name is prefix_<n> or prefix_<n>_<m>, the numbers in decimal without leading zeros
+inline bool isSnapshotName(const std::string& name, const std::string& prefix)
+{
+  if(name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  std::size_t at = prefix.size();
+  for(int part = 0; part < 2 && at < name.size(); ++part)
+  {
+    if(name[at] != '_')
+      return false;
+    const std::size_t first = ++at;
+    while(at < name.size() && name[at] >= '0' && name[at] <= '9')
+      ++at;
+    if(at == first || (name[first] == '0' && at - first > 1))
+      return false;
+  }
+  return at == name.size();
+}
+
+//! Removes the master and piece files of earlier snapshots named by prefix from directory path, so that
+//! the directory holds one run only. Only regular files go: directories and symbolic links of such a
+//! name stay, and no link is followed.
+inline void removeStaleSnapshots(const std::string& path, const std::string& prefix)
+{
+  // a prefix with a directory part writes below path
+  const std::size_t slash = prefix.rfind('/');
+  const std::string directory = (path.empty() ? std::string(".") : path) + "/"
+                                + (slash == std::string::npos ? std::string() : prefix.substr(0, slash + 1));
+  const std::string base = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+  DIR* dir = ::opendir(directory.c_str());
+  if(!dir)
+    return;
+  std::vector<std::string> stale;
+  while(const dirent* entry = ::readdir(dir))
+  {
+    struct stat info;
+    if(isSnapshotName(entry->d_name, base) && ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+       && S_ISREG(info.st_mode))
+      stale.push_back(entry->d_name);
+  }
+  for(const std::string& name : stale)
+    ::unlinkat(::dirfd(dir), name.c_str(), 0);
+  ::closedir(dir);
 }
 
 //! Writes the end marker file under a temporary name beside it and renames it into place, so that a
@@ -103,10 +152,12 @@ public:
     initializeStep(timeProvider, solution);
 
     // a marker left by an earlier run must not make this one look finished (the marker's path passes
-    // through the output directory, so that must exist first)
+    // through the output directory, so that must exist first), nor may its later snapshots stand
+    // beside this run's
     if(!Dune::directoryExists(path))
       Dune::createDirectory(path);
     ::unlink(marker.c_str());  // a file only, never a directory of that name
+    removeStaleSnapshots(path, prefix);
     writeSerialXdr(path, prefix, solution, 0);
 
     timeProvider.provideTimeStepUpperBound(0.5 * saveStep);

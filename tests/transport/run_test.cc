@@ -1,6 +1,6 @@
 // Whole plumerun runs in temporary installations, checked against what is known without the program:
 // the emitted mass, conservation, the drift of the centre of mass, symmetry, the snapshot rule; the marker
-// and the log when they cannot be written.
+// and the log when they cannot be written, and the snapshots of an earlier run.
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -336,6 +336,52 @@ namespace
       EXPECT_NE(text.find("]: Couldn't open file '" + path + "': File too large"), std::string::npos) << text;
       EXPECT_EQ(listing(dir.path()), std::vector<std::string>()) << limit;
     }
+  }
+
+  // a second run in the same directory leaves none of the first run's later snapshots, and nothing else
+  // goes: other names, directories and links stay, and no link is followed
+  TEST(PlumeRun, StaleSnapshotsAreRemovedBeforeTheFirstSnapshot)
+  {
+    struct Entry
+    {
+      const char* name;
+      char kind;  // 'f' file, 'd' directory (with a file inside), 'l' link to a file outside
+      bool stays;
+    };
+    const Entry entries[] = {
+      { "xdroutput_5", 'f', false },     { "xdroutput_5_0", 'f', false },   { "xdroutput_10", 'f', false },
+      { "xdroutput_10_0", 'f', false },  { "xdroutput_12_3", 'f', false },  { "xdroutput_1x", 'f', true },
+      { "xdroutput_", 'f', true },       { "xdroutput__5", 'f', true },     { "xdroutput_5_", 'f', true },
+      { "xdroutput_05", 'f', true },     { "xdroutput_5_0_0", 'f', true },  { "xdroutput_5.tmp", 'f', true },
+      { "xdroutput5", 'f', true },       { "xdroutputs_5", 'f', true },     { "Xdroutput_5", 'f', true },
+      { "other_5", 'f', true },          { "xdroutput_7", 'd', true },      { "xdroutput_8", 'l', true },
+      { "xdroutput_8_0", 'l', true },
+    };
+    PlumeInstallation inst(PlumeInstallation::dgf("0 0", "1 1", "2 2"),
+                           { { "dune_orvo.diffusion", "0" }, { "dune_orvo.savestep", "0.1" },
+                             { "dune_orvo.endTime", "0.3" } });
+    inst.writeWind([](const Vec&) { return Vec(0.0); });
+    const std::string out = inst.dir / "run/out/";
+    OrvoTest::writeFile(inst.dir / "outside/target", "kept");
+    for(const Entry& e : entries)
+      if(e.kind == 'f')
+        OrvoTest::writeFile(out + e.name, "stale");
+      else if(e.kind == 'd')
+        OrvoTest::writeFile(out + e.name + "/xdroutput_9", "stale");
+      else
+        std::filesystem::create_symlink(inst.dir / "outside/target", out + e.name);
+
+    const auto result = inst.run();
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    // steps of 0.05: snapshots 0 to 4
+    EXPECT_EQ(countSnapshots(inst), 5);
+    EXPECT_EQ(OrvoTest::readFile(inst.dir / "run/END_TOKEN"), marker);
+    for(const Entry& e : entries)
+      EXPECT_EQ(std::filesystem::symlink_status(out + e.name).type() != std::filesystem::file_type::not_found,
+                e.stays) << e.name;
+    EXPECT_TRUE(OrvoTest::exists(out + "xdroutput_7/xdroutput_9"));
+    EXPECT_EQ(OrvoTest::readFile(inst.dir / "outside/target"), "kept");
+    EXPECT_EQ(OrvoTest::readFile(out + "xdroutput_1x"), "stale");
   }
 
   TEST(PlumeRun, EmptyVentDiscWarnsOnce)
