@@ -29,6 +29,7 @@ int main(int argc, char** argv)
 
     if(!Dune::Parameter::exists("fem.io.macroGridFile_2d"))
       Dune::Parameter::append("fem.io.macroGridFile_2d", Dune::Orvo::FileManager::macroGridPath());
+    // read only so that parameter.log lists it: the run is serial
     Dune::Parameter::getValue<int>("fem.parallel.numberofthreads", 1);
 
     typedef Dune::SPGrid<double, 2> GridType;
