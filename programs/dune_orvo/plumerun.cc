@@ -1,7 +1,9 @@
 //! \file
 //! \brief plumerun: transport of the erupted concentration through the wind field, written as snapshots.
 
+#include <cstdint>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include <dune/common/exceptions.hh>
@@ -11,8 +13,15 @@
 #include <dune/grid/spgrid.hh>
 #include <dune/orvo/filemanager.hh>
 
+#include "gridmemory.hh"
 #include "problem.hh"
 #include "stepper.hh"
+
+namespace
+{
+  //! peak memory of a run per grid element (space, operator, wind field, solver), an upper bound
+  const std::uint64_t bytesPerElement = 1024;
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -52,14 +61,23 @@ int main(int argc, char** argv)
     const int startLevel = Dune::Parameter::getValue<int>("dune_orvo.startLevel", 0);
     grid->globalRefine(startLevel);
 
-    typedef Stepper<GridType, ProblemType> StepperType;
-    StepperType stepper(*grid, problem);
-    StepperType::DiscreteFunctionType solution("solution", stepper.discreteSpace());
+    const GridType::LevelData& finest = grid->levelData(grid->maxLevel());
+    GridMemory::check(finest.nx, finest.ny, bytesPerElement);
+    try
+    {
+      typedef Stepper<GridType, ProblemType> StepperType;
+      StepperType stepper(*grid, problem);
+      StepperType::DiscreteFunctionType solution("solution", stepper.discreteSpace());
 
-    stepper(solution);
+      stepper(solution);
 
-    const std::string prefix = Dune::Parameter::getValue<std::string>("fem.prefix", ".");
-    Dune::Parameter::write(prefix, "parameter.log", "", true);
+      const std::string prefix = Dune::Parameter::getValue<std::string>("fem.prefix", ".");
+      Dune::Parameter::write(prefix, "parameter.log", "", true);
+    }
+    catch(const std::bad_alloc&)
+    {
+      GridMemory::outOfMemory(finest.nx, finest.ny, bytesPerElement);
+    }
     return 0;
   }
   catch(const Dune::Exception& e)

@@ -1,8 +1,11 @@
 //! \file
 //! \brief windbuild: turns the wind samples of a wind data file into the wind field file of the grid.
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include <dune/common/exceptions.hh>
@@ -13,9 +16,26 @@
 #include <dune/orvo/filemanager.hh>
 
 #include "algorithm.hh"
+#include "gridmemory.hh"
 
 namespace
 {
+  //! peak memory of a run per grid element (space, functions, both matrices, solver), an upper bound
+  const std::uint64_t bytesPerElement = 3584;
+
+  //! Refuses a refined grid that the machine's memory or the matrices' int indices cannot hold.
+  void checkSize(const WindBuild::GridType& grid)
+  {
+    const WindBuild::GridType::LevelData& finest = grid.levelData(grid.maxLevel());
+    const long long nx = finest.nx, ny = finest.ny;
+    // the stencil of the order-2 nodes: (8 nx + 1)(8 ny + 1) entries, numbered with int
+    const long long entries = (8 * nx + 1) * (8 * ny + 1);
+    if (entries > INT_MAX)
+      DUNE_THROW(Dune::GridError, "Refusing " << GridMemory::describe(nx, ny, bytesPerElement) << ": its matrices of "
+                                              << entries << " entries are too large to number with int.");
+    GridMemory::check(nx, ny, bytesPerElement);
+  }
+
   //! Refines grid dune_orvo.startLevel times: a single-precision real, rounded up; values below 1 refine
   //! nothing, values the grid cannot hold are invalid.
   void refine(WindBuild::GridType& grid)
@@ -55,8 +75,17 @@ int main(int argc, char** argv)
     Dune::GridPtr<WindBuild::GridType> gridPtr(macroGrid);
     WindBuild::GridType& grid = *gridPtr;
     refine(grid);
+    checkSize(grid);
 
-    algorithm(grid, 0.002);
+    try
+    {
+      algorithm(grid, 0.002);
+    }
+    catch (const std::bad_alloc&)
+    {
+      const WindBuild::GridType::LevelData& finest = grid.levelData(grid.maxLevel());
+      GridMemory::outOfMemory(finest.nx, finest.ny, bytesPerElement);
+    }
   }
   catch (const Dune::Exception& e)
   {

@@ -1,10 +1,11 @@
 // plumerun start-up as a real process: sources and their precedence, the macro grid and its parameter
-// block, refinement, the parameter log, exit statuses.
+// block, refinement, grids too large for the memory, the parameter log, exit statuses.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <support/limits.hh>
 #include <transport/plumeinstall.hh>
 
 namespace
@@ -141,6 +142,49 @@ namespace
     EXPECT_FALSE(OrvoTest::exists(inst.dir / "nowhere"));
     EXPECT_TRUE(OrvoTest::exists(inst.dir / "run/END_TOKEN"));
   }
+
+  // a grid too large for the machine is refused before its spaces are built; memory that runs out while
+  // they are built is reported all the same: both name the cells and the memory they need
+  struct SizeCase
+  {
+    const char* name;
+    const char* cells;      // of the macro grid
+    int windLevel;          // -1: no wind field file
+    std::vector<std::string> args;
+    std::string limit;      // prlimit option, "" for none
+    std::vector<std::string> messages;  // parts of standard error
+  };
+
+  class PlumerunSize : public ::testing::TestWithParam<SizeCase> {};
+
+  TEST_P(PlumerunSize, TooLargeGridEndsWithStatusOne)
+  {
+    const SizeCase& c = GetParam();
+    if(!c.limit.empty() && OrvoTest::addressSanitizer)
+      GTEST_SKIP() << "the sanitizer's shadow memory does not fit under a data limit";
+    PlumeInstallation inst(PlumeInstallation::dgf("0 0", "1 1", c.cells), { { "dune_orvo.endTime", "0.1" } });
+    if(c.windLevel >= 0)
+      inst.writeWind(calm, c.windLevel);
+    const auto result = c.limit.empty()
+                          ? inst.run(c.args)
+                          : OrvoTest::runLimited(c.limit, OrvoTest::programPath("plumerun"), c.args, inst.dir / "run");
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    for(const std::string& part : c.messages)
+      EXPECT_NE(result.err.find(part), std::string::npos) << part << "\n" << result.err;
+    EXPECT_FALSE(OrvoTest::exists(inst.dir / "run/out/xdroutput_0"));
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Cases, PlumerunSize,
+    ::testing::Values(
+      SizeCase{ "macroGrid", "40000 40000", -1, {}, "",
+                { "GridError [check:programs/gridmemory.hh:",
+                  "]: Refusing a grid of 1600000000 cells (40000 x 40000), which needs about ", " MiB of memory: " } },
+      SizeCase{ "startLevel", "50 50", -1, { "dune_orvo.startLevel:9" }, "",
+                { "GridError [", "a grid of 655360000 cells (25600 x 25600), which needs about " } },
+      SizeCase{ "memoryRunsOut", "200 200", 0, {}, "--data=20000000",
+                { "OutOfMemoryError [outOfMemory:programs/gridmemory.hh:",
+                  "]: Out of memory on a grid of 40000 cells (200 x 200), which needs about ", " MiB of memory." } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
   TEST(PlumerunStartup, BrokenMacroGridIsAnException)
   {

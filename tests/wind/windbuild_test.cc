@@ -19,7 +19,9 @@
 #include <dune/fem/space/lagrange.hh>
 #include <dune/grid/spgrid.hh>
 
+#include "gridmemory.hh"
 #include "support/installation.hh"
+#include "support/limits.hh"
 #include "support/process.hh"
 
 namespace
@@ -84,11 +86,17 @@ namespace
                { "windbuild.prefix", "out" } };
     }
 
-    OrvoTest::ProcessResult run(const std::string& samples, const Keys& keys,
-                                const std::vector<std::string>& args = {})
+    //! writes the wind samples and the program's parameter file
+    void prepare(const std::string& samples, const Keys& keys)
     {
       OrvoTest::writeFile(dir / "wind.dat", samples);
       OrvoTest::writeFile(dir / "dune-orvo.windbuild.param", OrvoTest::parameterText(keys));
+    }
+
+    OrvoTest::ProcessResult run(const std::string& samples, const Keys& keys,
+                                const std::vector<std::string>& args = {})
+    {
+      prepare(samples, keys);
       return OrvoTest::runProcess(OrvoTest::programPath("windbuild"), args, dir.path());
     }
 
@@ -440,6 +448,56 @@ namespace
       FailureCase{ "MissingWindFile", "", { { "windbuild.inputfile", "none.dat" } }, {}, true,
                    "Error: Cannot open \"none.dat\".\n" }),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+  // A grid too large for the machine or for the matrices' int indices is refused before anything is built;
+  // memory that runs out while building is reported all the same. Each names the cells and the memory.
+  struct SizeCase
+  {
+    const char* name;
+    int cells;                      // of the macro grid along each axis
+    std::vector<std::string> args;
+    const char* limit;              // prlimit option, "" for none
+    std::vector<std::string> messages;
+  };
+
+  class Size : public ::testing::TestWithParam<SizeCase> {};
+
+  TEST_P(Size, TooLargeGridEndsWithStatusOne)
+  {
+    const SizeCase& c = GetParam();
+    if (*c.limit && OrvoTest::addressSanitizer)
+      GTEST_SKIP() << "the sanitizer's shadow memory does not fit under a data limit";
+    // the memory refusal needs a machine with less than 1 KB for each of the 5400 x 5400 cells
+    if (c.cells == 5400 && GridMemory::machineBytes() > GridMemory::estimate(5400, 5400, 1024))
+      GTEST_SKIP() << "this machine could hold the grid";
+    Installation inst(c.cells);
+    inst.prepare(someWind, Installation::defaults());
+    const std::string program = OrvoTest::programPath("windbuild");
+    const auto r = *c.limit ? OrvoTest::runLimited(c.limit, program, c.args, inst.dir.path())
+                            : OrvoTest::runProcess(program, c.args, inst.dir.path());
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_EQ(r.err.find("Error: "), 0u) << r.err;
+    for (const std::string& part : c.messages)
+      EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
+    EXPECT_FALSE(OrvoTest::exists(inst.piece()));
+  }
+
+  INSTANTIATE_TEST_SUITE_P(
+    Windbuild, Size,
+    ::testing::Values(
+      SizeCase{ "MacroGrid", 40000, {}, "",
+                { "GridError [checkSize:programs/windbuild/windbuild.cc:",
+                  "]: Refusing a grid of 1600000000 cells (40000 x 40000), which needs about ",
+                  " MiB of memory: its matrices of 102400640001 entries are too large to number with int." } },
+      SizeCase{ "StartLevel", 50, { "dune_orvo.startLevel:9" }, "",
+                { "GridError [", "a grid of 655360000 cells (25600 x 25600), which needs about " } },
+      SizeCase{ "BeyondTheMachine", 5400, {}, "",
+                { "GridError [check:programs/gridmemory.hh:",
+                  "]: Refusing a grid of 29160000 cells (5400 x 5400), which needs about ", " MiB of memory: this machine has " } },
+      SizeCase{ "MemoryRunsOut", 200, {}, "--data=40000000",
+                { "OutOfMemoryError [outOfMemory:programs/gridmemory.hh:",
+                  "]: Out of memory on a grid of 40000 cells (200 x 200), which needs about " } }),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
   // The keys in the order of their first reads: the required ones appear in the table's order when
   // they go missing one after the other, the defaults of the library's own keys between them.
