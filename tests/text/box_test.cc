@@ -2,6 +2,8 @@
 //! \brief Layout boxes: measures under the font state stack, groups, anchors, paragraph line breaking
 //!        against hand-computed and font-measured positions, debug prints, and pixels drawn in GL.
 
+#include <unistd.h>
+
 #include <cmath>
 #include <list>
 #include <memory>
@@ -704,10 +706,26 @@ namespace
     EXPECT_NO_THROW(ImageBox(2, 3, "missing.ppm"));
   }
 
+  //! a symbolic link in the images directory; an old one of that name is replaced
+  void linkPicture(const OrvoTest::Installation& installation, const std::string& target, const std::string& name)
+  {
+    const std::string path = installation.images + name;
+    unlink(path.c_str());
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << name;
+  }
+
   TEST_F(BoxDrawTest, PictureNamesOutsideTheImagesDirectoryAreNeverRead)
   {
-    OrvoTest::writeFile(installation->root->path() + "/outside.ppm", ppm(4, 4, 255, 0, 0));
-    for (const std::string file : {"../outside.ppm", "", "sub/../../outside.ppm"})
+    const std::string root = installation->root->path();
+    OrvoTest::writeFile(root + "/outside.ppm", ppm(4, 4, 255, 0, 0));
+    OrvoTest::writeFile(root + "/images2/sibling.ppm", ppm(4, 4, 255, 0, 0));
+    // symbolic links out of the directory: absolute, relative, into a directory sharing its prefix, and up
+    linkPicture(*installation, root + "/outside.ppm", "absolute.ppm");
+    linkPicture(*installation, "../outside.ppm", "relative.ppm");
+    linkPicture(*installation, "../images2/sibling.ppm", "sibling.ppm");
+    linkPicture(*installation, root, "up");
+    for (const std::string file : {"../outside.ppm", "", "sub/../../outside.ppm", "absolute.ppm", "relative.ppm",
+                                   "sibling.ppm", "up/outside.ppm"})
     {
       const std::string message = "Unable to open '" + installation->images + file + "'.";
       EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { ImageBox box(0, 3, file); }), "Dune::IOError",
@@ -718,6 +736,48 @@ namespace
     }
     const std::string absolute = installation->images + "green.ppm";
     EXPECT_THROW(ImageBox(0, 3, absolute), Dune::IOError);
+  }
+
+  TEST_F(BoxDrawTest, PictureThroughALinkInsideTheImagesDirectoryIsRead)
+  {
+    linkPicture(*installation, "green.ppm", "inside.ppm");
+    ImageBox box(0, 3, "inside.ppm");
+    EXPECT_EQ(box.width, 6.0f);
+    EXPECT_NO_THROW(box.render(Point{0.0f, 3.0f}));
+  }
+
+  TEST(BoxPaths, ResolvedFileMustLieInsideTheResolvedDirectory)
+  {
+    // root/dir holds a file and links out of it; root/link is a link to root/dir; root/dir2 shares its prefix
+    OrvoTest::TempDir root("orvo-paths");
+    OrvoTest::writeFile(root / "dir/in.txt", "");
+    OrvoTest::writeFile(root / "out.txt", "");
+    OrvoTest::writeFile(root / "dir2/x.txt", "");
+    ASSERT_EQ(symlink("../out.txt", (root / "dir/up.txt").c_str()), 0);
+    ASSERT_EQ(symlink("../dir2/x.txt", (root / "dir/sibling.txt").c_str()), 0);
+    ASSERT_EQ(symlink("in.txt", (root / "dir/same.txt").c_str()), 0);
+    ASSERT_EQ(symlink("dir", (root / "link").c_str()), 0);
+
+    struct Case
+    {
+      std::string directory, file;
+      bool leaves;
+    };
+    const Case cases[] = {
+      {"dir/", "in.txt", false},     {"dir/", "same.txt", false},    {"dir/", "up.txt", true},
+      {"dir/", "sibling.txt", true}, {"dir/", "missing.txt", false}, {"link/", "in.txt", false},
+      {"link/", "up.txt", true},     {"dir/", ".", true},
+    };
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    for (const Case& c : cases)
+    {
+      EXPECT_EQ(detail::leavesDirectory(root / c.directory, c.file), c.leaves) << c.directory << c.file;
+      // the same relative to the working directory
+      ASSERT_EQ(chdir(root.path().c_str()), 0);
+      EXPECT_EQ(detail::leavesDirectory(c.directory, c.file), c.leaves) << "relative " << c.directory << c.file;
+      ASSERT_EQ(chdir(cwd), 0);
+    }
   }
 
   TEST_F(BoxDrawTest, PictureCoversItsBoxOnTheBaseline)

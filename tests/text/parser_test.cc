@@ -3,6 +3,7 @@
 //!        macros, file inclusion and the bounds of nested parses.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -372,18 +373,46 @@ namespace
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   }
 
+  //! a symbolic link in the text directory; an old one of that name is replaced
+  void linkText(const OrvoTest::Installation& installation, const std::string& target, const std::string& name)
+  {
+    const std::string path = installation.text + name;
+    unlink(path.c_str());
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << name;
+  }
+
   TEST_F(TextParserTest, InputOutsideTheTextDirectoryOrMissingIsReportedAndSkipped)
   {
+    const std::string root = installation->root->path();
     OrvoTest::writeFile(installation->text + "part.txt", "a");
-    OrvoTest::writeFile(installation->root->path() + "/secret.txt", "secret");
+    OrvoTest::writeFile(root + "/secret.txt", "secret");
+    OrvoTest::writeFile(root + "/text2/sibling.txt", "sibling");
     OrvoTest::makeDirectories(installation->text + "sub");
+    // symbolic links out of the directory: absolute, relative, into a directory sharing its prefix, and up
+    linkText(*installation, root + "/secret.txt", "absolute.txt");
+    linkText(*installation, "../secret.txt", "relative.txt");
+    linkText(*installation, "../text2/sibling.txt", "sibling.txt");
+    linkText(*installation, root, "up");
     for (const std::string& file : std::vector<std::string>{"none.txt", "", "sub", "../secret.txt", "sub/../part.txt",
-                                   installation->text + "part.txt", "/etc/hostname", ".."})
+                                   installation->text + "part.txt", "/etc/hostname", "..", "absolute.txt",
+                                   "relative.txt", "sibling.txt", "up/secret.txt"})
     {
       ::testing::internal::CaptureStdout();
       EXPECT_EQ(parseAndDump("x\\input{" + file + "} y"), "TextBox( x )" UNALIGNED "TextBox( y )" UNALIGNED);
       EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error: Unable to open input '" + file + "'.\n");
     }
+  }
+
+  TEST_F(TextParserTest, InputFollowsSymbolicLinksThatStayInsideTheTextDirectory)
+  {
+    OrvoTest::writeFile(installation->text + "target.txt", "target");
+    OrvoTest::writeFile(installation->text + "linked/inner.txt", "inner");
+    linkText(*installation, "target.txt", "inside.txt");
+    linkText(*installation, "linked", "down");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(parseAndDump("\\input{inside.txt}\\input{down/inner.txt}"),
+              "TextBox( target )" UNALIGNED "TextBox( inner )" UNALIGNED);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   }
 
   TEST_F(TextParserTest, SelfIncludingFilesAreBounded)

@@ -1,6 +1,7 @@
 #include <dune/orvo/text/box.hh>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <ostream>
 
@@ -117,6 +118,30 @@ namespace Dune
       return true;
     }
 
+    bool detail::leavesDirectory(const std::string& directory, const std::string& file)
+    {
+      namespace fs = std::filesystem;
+      // The name is appended to the value as it stands, so the directory is the value up to its last "/".
+      const std::string::size_type slash = directory.rfind('/');
+      const std::string base = slash == std::string::npos ? std::string(".") : directory.substr(0, slash + 1);
+      std::error_code error;
+      const fs::path resolvedFile = fs::canonical(directory + file, error);
+      if (error)
+        return false;  // nothing there to read
+      const fs::path resolvedBase = fs::canonical(base, error);
+      if (error)
+        return true;
+      // compared by whole components, so /dir2/x is not inside /dir
+      auto f = resolvedFile.begin();
+      for (const fs::path& part : resolvedBase)
+      {
+        if (f == resolvedFile.end() || *f != part)
+          return true;
+        ++f;
+      }
+      return f == resolvedFile.end();  // the directory itself is no file inside it
+    }
+
     // BoxInterface
 
     void BoxInterface::printMeasures(std::ostream& out) const
@@ -174,13 +199,13 @@ namespace Dune
     // ImageBox
 
     ImageBox::ImageBox(float width, float height, const std::string& file)
-      : path(FileManager::instance().imagesPath() + file), refused_(!detail::staysInside(file))
+      : path(FileManager::instance().imagesPath() + file), file_(file)
     {
       this->width = width;
       ascent = height;
       if (width > 0.0f && height > 0.0f)
         return;
-      if (refused_)
+      if (!readable())
         DUNE_THROW(Dune::IOError, "Unable to open '" << path << "'.");
 
       Texture texture;
@@ -198,6 +223,11 @@ namespace Dune
         this->width = ascent = 0.0f;
     }
 
+    bool ImageBox::readable() const
+    {
+      return detail::staysInside(file_) && !detail::leavesDirectory(FileManager::instance().imagesPath(), file_);
+    }
+
     void ImageBox::align(TypeCase&) {}
 
     void ImageBox::print(std::ostream& out, const Indent& indent) const
@@ -208,7 +238,7 @@ namespace Dune
 
     void ImageBox::render(const Point& origin) const
     {
-      if (refused_)
+      if (!readable())
         DUNE_THROW(Dune::IOError, "Unable to open '" << path << "'.");
       Texture texture;
       glGenTextures(1, &texture.name);

@@ -80,6 +80,9 @@ namespace Dune
     {
       //! true when the relative file name stays inside its directory: not empty, not absolute, no ".." part
       bool staysInside(const std::string& file);
+      //! true when directory + file exists and lies outside the directory once every symbolic link is
+      //! resolved, the directory's own and a relative directory's included
+      bool leavesDirectory(const std::string& directory, const std::string& file);
     }
 #endif
 
@@ -102,8 +105,9 @@ namespace Dune
 
     //! A picture standing on the baseline, from the images directory.
     //!
-    //! Its file name must stay inside the images directory: an empty or absolute name, or one with a
-    //! ".." component, is never read and reported like a picture that cannot be opened.
+    //! Its file name must stay inside the images directory: an empty or absolute name, one with a
+    //! ".." component, or a symbolic link leading out of the directory is never read and reported like a
+    //! picture that cannot be opened.
     class ImageBox : public BoxInterface
     {
     public:
@@ -118,7 +122,10 @@ namespace Dune
       void render(const Point& origin) const override;
 
     private:
-      bool refused_;
+      //! the file may be read: its name and, at the time of asking, its resolved path stay inside the directory
+      bool readable() const;
+
+      std::string file_;  //!< the name as given
     };
 
     //! Sets the colour of the top font state.

@@ -170,11 +170,12 @@ namespace Dune
       {
         checkNumArgs(arguments, 1);
         const std::string& file = arguments[0];
-        // only files inside the text directory are read
+        // only files inside the text directory are read, also when a symbolic link points elsewhere
         if (detail::staysInside(file))
         {
-          const std::string path = FileManager::instance().textPath() + file;
-          if (fileExists(path))
+          const std::string& directory = FileManager::instance().textPath();
+          const std::string path = directory + file;
+          if (!detail::leavesDirectory(directory, file) && fileExists(path))
           {
             std::ifstream in(path, std::ios::binary);
             if (in)
