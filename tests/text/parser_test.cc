@@ -320,12 +320,12 @@ namespace
     markup += "\\u";
     EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump(markup); }),
                                        "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
-                                       "Markup expands beyond 200000 nested parses or 16777216 bytes."));
+                                       "Markup expands beyond 200000 nested parses or 262144 bytes."));
 
     // an argument that doubles with every call
     EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump("\\def{d}{\\d{#0#0}}\\d{x}"); }),
                                        "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
-                                       "Markup expands beyond 200000 nested parses or 16777216 bytes."));
+                                       "Markup expands beyond 200000 nested parses or 262144 bytes."));
 
     // the bounds belong to one parse: the next one starts afresh
     EXPECT_EQ(parseAndDump("\\def{a}{\\glue{#0}}\\a{\\a{\\a{x}}}"),
@@ -341,10 +341,59 @@ namespace
     const std::string markup = "\\def{d}{" + body + "}\\d{" + std::string(1 << 20, 'x') + "}";
     EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump(markup); }),
                                        "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
-                                       "Markup expands beyond 200000 nested parses or 16777216 bytes."));
+                                       "Markup expands beyond 200000 nested parses or 262144 bytes."));
     rusage usage;
     ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 256L * 1024) << "peak resident size in KiB";
+  }
+
+  TEST_F(TextParserTest, SmallTextMakesBoundedWorkWhateverItRepeats)
+  {
+    // texts of at most 64 KiB that repeat themselves, each stopped by the budget; the boxes made before
+    // the stop stay in the caller's list, so their number is the work done
+    const std::size_t size = 64 * 1024;
+    const auto fill = [size](const std::string& head, const std::string& unit, const std::string& tail) {
+      std::string text = head;
+      while (text.size() + unit.size() + tail.size() <= size)
+        text += unit;
+      return text + tail;
+    };
+    OrvoTest::writeFile(installation->text + "breaks.txt", fill("", "\\\\", "\\input{breaks.txt}"));
+    OrvoTest::writeFile(installation->text + "words.txt", fill("", "a ", "\\input{words.txt}"));
+    std::string doubling = "\\def{a}{x y z}";
+    for (char name = 'b'; name <= 'z'; ++name)
+      doubling += std::string("\\def{") + name + "}{\\" + char(name - 1) + "\\" + char(name - 1) + "}";
+    const std::string cases[] = {
+      "\\input{breaks.txt}",
+      "\\input{words.txt}",
+      fill("\\def{m}{" + fill("", "a ", "").substr(0, size / 2) + "}", "\\m", ""),
+      doubling + "\\z",
+    };
+    for (const std::string& markup : cases)
+    {
+      ASSERT_LE(markup.size(), size);
+      TextParser::Macros macros;
+      BoxList boxes;
+      std::istringstream in(markup);
+      EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { TextParser()(in, macros, boxes); }),
+                                         "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
+                                         "Markup expands beyond 200000 nested parses or 262144 bytes."))
+        << markup.substr(0, 40);
+      // a quarter of a million boxes are some 35 MB
+      EXPECT_LE(boxes.size(), 250000u) << markup.substr(0, 40);
+      for (Dune::Orvo::BoxInterface* box : boxes)
+        delete box;
+    }
+
+    // a 64 KiB text three groups deep is no repetition and parses whole
+    const std::string words = fill("", "a ", "");
+    std::istringstream in("\\parbox{100}{\\mbox{\\glue{" + words + "}}}");
+    BoxList boxes = TextParser()(in);
+    ASSERT_EQ(boxes.size(), 1u);
+    const auto& paragraph = dynamic_cast<const Dune::Orvo::ParBox&>(*boxes.front());
+    const auto& row = dynamic_cast<const Dune::Orvo::MBox&>(*paragraph.children.front());
+    EXPECT_EQ(dynamic_cast<const Dune::Orvo::GlueBox&>(*row.children.front()).children.size(), words.size() / 2);
+    delete boxes.front();
   }
 
   // --- warnings ---------------------------------------------------------------------------------
@@ -426,7 +475,7 @@ namespace
     OrvoTest::writeFile(installation->text + "long.txt", std::string(1 << 20, ' ') + "\\input{long.txt}");
     EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump("\\input{long.txt}"); }),
                                        "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
-                                       "Markup expands beyond 200000 nested parses or 16777216 bytes."));
+                                       "Markup expands beyond 200000 nested parses or 262144 bytes."));
   }
 
 } // namespace

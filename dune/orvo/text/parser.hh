@@ -70,8 +70,12 @@ namespace Dune
       static constexpr int maxDepth = 256;
       //! the most nested parses one parse may run in all
       static constexpr long maxNestedParses = 200000;
-      //! the most bytes of macro expansions and argument texts one parse may parse again
-      static constexpr long maxNestedBytes = 1L << 24;
+      //! the most bytes of macro expansions, argument texts and included files one parse may parse again
+      //!
+      //! Every box costs at least a byte of some parse, so this also bounds the boxes a text can make
+      //! beyond those of its own bytes (some 20 MB at worst): a self-including file or a repeated macro
+      //! cannot multiply a small text by the nesting depth.
+      static constexpr long maxNestedBytes = 1L << 18;
 
       TextParser();
       ~TextParser();
