@@ -2,12 +2,15 @@
 // The input is parsed as markup (also stored as "text/in.txt", so it can include itself) into a box
 // list; the boxes are put into a paragraph, aligned with a real font (DejaVu Sans), measured and
 // printed. Pictures load into an off-screen OSMesa context. Markup errors are InvalidStateExceptions.
+// Symbolic links in the text and image directories lead out of them and back in.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <GL/osmesa.h>
 
@@ -65,7 +68,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
   OrvoTest::writeInstallation(dir, dir + "/", { { "text", dir + "/text/" }, { "images", dir + "/images/" } });
   OrvoFuzz::writeFile("text/other.txt", "\\bf included \\input{in.txt}");
   // a 2 x 1 picture: binary PPM
-  OrvoFuzz::writeFile("images/p.ppm", std::string("P6\n2 1\n255\n") + std::string("\xff\x00\x00\x00\xff\x00", 6));
+  const std::string picture = std::string("P6\n2 1\n255\n") + std::string("\xff\x00\x00\x00\xff\x00", 6);
+  OrvoFuzz::writeFile("images/p.ppm", picture);
+  // symbolic links out of the two directories (refused) and one inside each (followed)
+  OrvoFuzz::writeFile("outside.txt", "outside");
+  OrvoFuzz::writeFile("outside.ppm", picture);
+  if (symlink("../outside.txt", "text/outside.txt") != 0 || symlink("..", "text/up") != 0
+      || symlink("other.txt", "text/inside.txt") != 0 || symlink("../outside.ppm", "images/outside.ppm") != 0
+      || symlink("p.ppm", "images/inside.ppm") != 0)
+    OrvoFuzz::fault("symlink failed");
   {
     OrvoFuzz::QuietStreams silence;
     Dune::Orvo::FileManager::instance();
