@@ -61,29 +61,7 @@ namespace Dune
         glEnd();
       }
 
-      //! fill of GlueBox and MBox: the children share amount by their stretch
-      void fillChildren(const BoxList& children, float stretch, float amount)
-      {
-        if (!(stretch > 0.0f))
-          return;
-        const float share = amount / stretch;
-        for (BoxInterface* box : children)
-          if (box)
-            box->fill(share * box->stretch);
-      }
-
-      void printChildren(const BoxList& children, std::ostream& out, const Indent& indent)
-      {
-        for (BoxInterface* box : children)
-        {
-          if (box)
-            box->print(out, indent);
-          else
-            std::cerr << newlineInGroup << std::endl;
-        }
-      }
-
-      //! the children of an MBox (wordSpace > 0) or a GlueBox (wordSpace 0) side by side from origin
+      //! the children of a row side by side from origin, wordSpace after each box of positive width
       template <class Visit>
       void walkRow(const BoxList& children, float wordSpace, const BoxInterface::Point& origin, Visit visit)
       {
@@ -308,62 +286,13 @@ namespace Dune
       printMeasures(out);
     }
 
-    // GlueBox
+    // RowBox
 
-    GlueBox::GlueBox(const BoxList& children) : children(children) {}
+    RowBox::RowBox(const BoxList& children, bool spaced) : children(children), wordSpace(0.0f), spaced_(spaced) {}
 
-    GlueBox::~GlueBox() { deleteAll(children); }
+    RowBox::~RowBox() { deleteAll(children); }
 
-    void GlueBox::align(TypeCase& fonts)
-    {
-      width = ascent = descent = stretch = 0.0f;
-      StateLevel level(fonts);
-      for (BoxInterface* box : children)
-      {
-        if (!box)
-        {
-          std::cerr << newlineInGroup << std::endl;
-          continue;
-        }
-        box->align(fonts);
-        width += box->width;
-        ascent = std::max(ascent, box->ascent);
-        descent = std::min(descent, box->descent);
-        stretch += box->stretch;
-      }
-    }
-
-    void GlueBox::fill(float amount)
-    {
-      fillAmount = amount;
-      fillChildren(children, stretch, amount);
-    }
-
-    void GlueBox::print(std::ostream& out, const Indent& indent) const
-    {
-      out << indent << "GlueBox";
-      printMeasures(out);
-      printChildren(children, out, indent + 1);
-    }
-
-    void GlueBox::render(const Point& origin) const
-    {
-      walkRow(children, 0.0f, origin, [](const BoxInterface& box, const Point& p) { box.render(p); });
-    }
-
-    void GlueBox::gatherActive(const Point& origin, std::list<ActiveBox>& boxes) const
-    {
-      walkRow(children, 0.0f, origin,
-              [&boxes](const BoxInterface& box, const Point& p) { box.gatherActive(p, boxes); });
-    }
-
-    // MBox
-
-    MBox::MBox(const BoxList& children) : children(children), wordSpace(0.0f) {}
-
-    MBox::~MBox() { deleteAll(children); }
-
-    void MBox::align(TypeCase& fonts)
+    void RowBox::align(TypeCase& fonts)
     {
       width = ascent = descent = stretch = wordSpace = 0.0f;
       StateLevel level(fonts);
@@ -375,7 +304,9 @@ namespace Dune
           continue;
         }
         box->align(fonts);
-        if (box->width > 0.0f)
+        if (!spaced_)
+          width += box->width;
+        else if (box->width > 0.0f)
         {
           width = width + wordSpace + box->width;
           wordSpace = float(fonts.spaceWidth) / fonts.scale[0];
@@ -386,29 +317,48 @@ namespace Dune
       }
     }
 
-    void MBox::fill(float amount)
+    void RowBox::fill(float amount)
     {
       fillAmount = amount;
-      fillChildren(children, stretch, amount);
+      if (!(stretch > 0.0f))
+        return;
+      const float share = amount / stretch;
+      for (BoxInterface* box : children)
+        if (box)
+          box->fill(share * box->stretch);
     }
 
-    void MBox::print(std::ostream& out, const Indent& indent) const
+    void RowBox::printRow(std::ostream& out, const Indent& indent, const std::string& head) const
     {
-      out << indent << "MBox";
+      out << indent << head;
       printMeasures(out);
-      printChildren(children, out, indent + 1);
+      for (BoxInterface* box : children)
+      {
+        if (box)
+          box->print(out, indent + 1);
+        else
+          std::cerr << newlineInGroup << std::endl;
+      }
     }
 
-    void MBox::render(const Point& origin) const
+    void RowBox::render(const Point& origin) const
     {
       walkRow(children, wordSpace, origin, [](const BoxInterface& box, const Point& p) { box.render(p); });
     }
 
-    void MBox::gatherActive(const Point& origin, std::list<ActiveBox>& boxes) const
+    void RowBox::gatherActive(const Point& origin, std::list<ActiveBox>& boxes) const
     {
       walkRow(children, wordSpace, origin,
               [&boxes](const BoxInterface& box, const Point& p) { box.gatherActive(p, boxes); });
     }
+
+    GlueBox::GlueBox(const BoxList& children) : RowBox(children, false) {}
+
+    void GlueBox::print(std::ostream& out, const Indent& indent) const { printRow(out, indent, "GlueBox"); }
+
+    MBox::MBox(const BoxList& children) : RowBox(children, true) {}
+
+    void MBox::print(std::ostream& out, const Indent& indent) const { printRow(out, indent, "MBox"); }
 
     // ButtonBox
 
@@ -418,9 +368,7 @@ namespace Dune
 
     void ButtonBox::print(std::ostream& out, const Indent& indent) const
     {
-      out << indent << "ButtonBox( " << eventName << " )";
-      printMeasures(out);
-      printChildren(children, out, indent + 1);
+      printRow(out, indent, "ButtonBox( " + eventName + " )");
     }
 
     void ButtonBox::gatherActive(const Point& origin, std::list<ActiveBox>& boxes) const
@@ -475,19 +423,14 @@ namespace Dune
     {
       out << indent << "AbsoluteBox( " << double(anchorPoint[0]) << " " << double(anchorPoint[1]) << " )";
       printMeasures(out);
-      content.MBox::print(out, indent + 1);
+      content.print(out, indent + 1);
     }
 
-    void AbsoluteBox::render(const Point&) const
-    {
-      walkRow(content.children, content.wordSpace, origin(),
-              [](const BoxInterface& box, const Point& p) { box.render(p); });
-    }
+    void AbsoluteBox::render(const Point&) const { content.render(origin()); }
 
     void AbsoluteBox::gatherActive(const Point&, std::list<ActiveBox>& boxes) const
     {
-      walkRow(content.children, content.wordSpace, origin(),
-              [&boxes](const BoxInterface& box, const Point& p) { box.gatherActive(p, boxes); });
+      content.gatherActive(origin(), boxes);
     }
 
     // ParBox

@@ -196,39 +196,57 @@ namespace Dune
       void render(const Point&) const override {}
     };
 
-    //! Children side by side without spaces; never broken across lines.
-    class GlueBox : public BoxInterface
+    /** \brief Children side by side on one baseline, never broken across lines: the base of GlueBox and MBox.
+     *
+     *  align brackets the children with push() and pop() of the font state stack and takes the largest ascent,
+     *  the smallest descent and the sum of the stretches; fill shares its amount among the children by stretch.
+     */
+    class RowBox : public BoxInterface
     {
     public:
-      BoxList children;  //!< owned; deleted in ~GlueBox()
+      BoxList children;  //!< owned; deleted in ~RowBox()
 
-      //! takes over the boxes of the list
-      explicit GlueBox(const BoxList& children);
-      ~GlueBox() override;
+      ~RowBox() override;
 
       void align(TypeCase& fonts) override;
       void fill(float amount) override;
-      void print(std::ostream& out, const Indent& indent) const override;
       void render(const Point& origin) const override;
       void gatherActive(const Point& origin, std::list<ActiveBox>& boxes) const override;
+
+    protected:
+      //! takes over the boxes of the list; spaced: the default font's blank after each box of positive width
+      RowBox(const BoxList& children, bool spaced);
+
+      //! the debug print: head and measures, then the children one level deeper
+      void printRow(std::ostream& out, const Indent& indent, const std::string& head) const;
+
+      float wordSpace;  //!< set by align, in layout units; stays 0 unless spaced
+
+    private:
+      bool spaced_;
     };
 
-    //! Children side by side with the default font's blank between boxes of positive width.
-    class MBox : public BoxInterface
+    //! Children side by side without spaces: the widths of all children add up.
+    class GlueBox : public RowBox
     {
     public:
-      BoxList children;  //!< owned; deleted in ~MBox()
-      float wordSpace;   //!< set by align, in layout units
+      //! takes over the boxes of the list
+      explicit GlueBox(const BoxList& children);
+
+      void print(std::ostream& out, const Indent& indent) const override;
+    };
+
+    //! Children side by side with the default font's blank between boxes of positive width; boxes of
+    //! width 0 or less add nothing to the width.
+    class MBox : public RowBox
+    {
+    public:
+      using RowBox::wordSpace;
 
       //! takes over the boxes of the list
       explicit MBox(const BoxList& children);
-      ~MBox() override;
 
-      void align(TypeCase& fonts) override;
-      void fill(float amount) override;
       void print(std::ostream& out, const Indent& indent) const override;
-      void render(const Point& origin) const override;
-      void gatherActive(const Point& origin, std::list<ActiveBox>& boxes) const override;
     };
 
     //! An MBox reporting its rectangle as a clickable area (its children's areas are not reported).
