@@ -53,14 +53,53 @@ namespace Dune
         box.release();
       }
 
-      //! A group box over the boxes of parsed: they are freed if the group cannot be built.
-      template <class Group, class... Args>
-      void appendGroup(BoxList& boxes, OwnedList& parsed, Args&&... args)
+      //! The group box that make builds over the boxes of parsed: they are freed if it cannot be built.
+      template <class Make>
+      void appendGroup(BoxList& boxes, OwnedList& parsed, const Make& make)
       {
-        std::unique_ptr<BoxInterface> group(new Group(std::forward<Args>(args)...));
+        std::unique_ptr<BoxInterface> group = make(parsed.boxes);
         parsed.boxes.clear();  // the group owns them now
         append(boxes, std::move(group));
       }
+
+      //! How a group command builds its box from its arguments, the last of which is the text. The
+      //! arguments before the text are read on construction, so that their errors come before the text's.
+      template <class Group>
+      struct GroupMaker
+      {
+        static constexpr std::size_t count = 1;
+        explicit GroupMaker(const TextParser::Arguments&) {}
+        std::unique_ptr<BoxInterface> operator()(const BoxList& children) const
+        {
+          return std::make_unique<Group>(children);
+        }
+      };
+
+      template <>
+      struct GroupMaker<ParBox>
+      {
+        static constexpr std::size_t count = 2;
+        explicit GroupMaker(const TextParser::Arguments& arguments)
+          : width(TextParser::parseValue<float>(arguments[0]))
+        {}
+        std::unique_ptr<BoxInterface> operator()(const BoxList& children) const
+        {
+          return std::make_unique<ParBox>(width, children);
+        }
+        float width;
+      };
+
+      template <>
+      struct GroupMaker<ButtonBox>
+      {
+        static constexpr std::size_t count = 2;
+        explicit GroupMaker(const TextParser::Arguments& arguments) : eventName(arguments[0]) {}
+        std::unique_ptr<BoxInterface> operator()(const BoxList& children) const
+        {
+          return std::make_unique<ButtonBox>(children, eventName);
+        }
+        std::string eventName;
+      };
 
       bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -237,34 +276,19 @@ namespace Dune
       }
     };
 
-    class TextParser::GlueCommand : public CommandInterface
+    template <class Group>
+    class TextParser::GroupCommand : public CommandInterface
     {
     public:
-      explicit GlueCommand(const TextParser& parser) : parser_(parser) {}
+      explicit GroupCommand(const TextParser& parser) : parser_(parser) {}
 
       void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
       {
-        checkNumArgs(arguments, 1);
+        checkNumArgs(arguments, GroupMaker<Group>::count);
+        const GroupMaker<Group> make(arguments);
         OwnedList parsed;
-        parser_.parseNested(arguments[0], macros, parsed.boxes);
-        appendGroup<GlueBox>(boxes, parsed, parsed.boxes);
-      }
-
-    private:
-      const TextParser& parser_;
-    };
-
-    class TextParser::MBoxCommand : public CommandInterface
-    {
-    public:
-      explicit MBoxCommand(const TextParser& parser) : parser_(parser) {}
-
-      void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
-      {
-        checkNumArgs(arguments, 1);
-        OwnedList parsed;
-        parser_.parseNested(arguments[0], macros, parsed.boxes);
-        appendGroup<MBox>(boxes, parsed, parsed.boxes);
+        parser_.parseNested(arguments.back(), macros, parsed.boxes);
+        appendGroup(boxes, parsed, make);
       }
 
     private:
@@ -286,45 +310,10 @@ namespace Dune
           DUNE_THROW(Dune::InvalidStateException, "Invalid relative position: '" << arguments[0] << "'.");
         OwnedList parsed;
         parser_.parseNested(arguments[n - 1], macros, parsed.boxes);
-        if (n == 4)
-          appendGroup<AbsoluteBox>(boxes, parsed, anchor, parsed.boxes, arguments[0][0], arguments[0][1]);
-        else
-          appendGroup<AbsoluteBox>(boxes, parsed, anchor, parsed.boxes);
-      }
-
-    private:
-      const TextParser& parser_;
-    };
-
-    class TextParser::ParBoxCommand : public CommandInterface
-    {
-    public:
-      explicit ParBoxCommand(const TextParser& parser) : parser_(parser) {}
-
-      void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
-      {
-        checkNumArgs(arguments, 2);
-        const float width = parseValue<float>(arguments[0]);
-        OwnedList parsed;
-        parser_.parseNested(arguments[1], macros, parsed.boxes);
-        appendGroup<ParBox>(boxes, parsed, width, parsed.boxes);
-      }
-
-    private:
-      const TextParser& parser_;
-    };
-
-    class TextParser::ButtonCommand : public CommandInterface
-    {
-    public:
-      explicit ButtonCommand(const TextParser& parser) : parser_(parser) {}
-
-      void execute(const Arguments& arguments, Macros& macros, BoxList& boxes) override
-      {
-        checkNumArgs(arguments, 2);
-        OwnedList parsed;
-        parser_.parseNested(arguments[1], macros, parsed.boxes);
-        appendGroup<ButtonBox>(boxes, parsed, parsed.boxes, arguments[0]);
+        appendGroup(boxes, parsed, [&](const BoxList& children) {
+          return n == 4 ? std::make_unique<AbsoluteBox>(anchor, children, arguments[0][0], arguments[0][1])
+                        : std::make_unique<AbsoluteBox>(anchor, children);
+        });
       }
 
     private:

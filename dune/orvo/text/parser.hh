@@ -55,11 +55,14 @@ namespace Dune
       class NewLineCommand;
       class HorizontalFillCommand;
       class ImageCommand;
-      class GlueCommand;
-      class MBoxCommand;
+      //! a group box over the boxes of its last argument, parsed as markup
+      template <class Group>
+      class GroupCommand;
+      typedef GroupCommand<GlueBox> GlueCommand;
+      typedef GroupCommand<MBox> MBoxCommand;
       class AbsoluteCommand;
-      class ParBoxCommand;
-      class ButtonCommand;
+      typedef GroupCommand<ParBox> ParBoxCommand;
+      typedef GroupCommand<ButtonBox> ButtonCommand;
       class ColorCommand;
       class FontCommand;
       class BoldCommand;
