@@ -404,46 +404,28 @@ namespace Dune
 
     TextParser::TextParser()
     {
-      try
-      {
-        const auto add = [this](const char* name, CommandInterface* command) {
-          std::unique_ptr<CommandInterface> owned(command);
-          commands.emplace(name, owned.get());
-          owned.release();
-        };
-        add("def", new DefCommand);
-        add("undef", new UndefCommand);
-        add("ifdef", new IfDefCommand(*this));
-        add("ifeq", new IfEqCommand(*this));
-        add("advance", new AdvanceCommand);
-        add("input", new InputCommand(*this));
-        add("newline", new NewLineCommand);
-        add("hfill", new HorizontalFillCommand);
-        add("image", new ImageCommand);
-        add("glue", new GlueCommand(*this));
-        add("mbox", new MBoxCommand(*this));
-        add("absolute", new AbsoluteCommand(*this));
-        add("parbox", new ParBoxCommand(*this));
-        add("button", new ButtonCommand(*this));
-        add("color", new ColorCommand);
-        add("font", new FontCommand);
-        add("bf", new BoldCommand);
-        add("it", new ItalicCommand);
-        add("leading", new LeadingCommand);
-      }
-      catch (...)
-      {
-        for (auto& command : commands)
-          delete command.second;
-        throw;
-      }
+      commands.emplace("def", std::make_unique<DefCommand>());
+      commands.emplace("undef", std::make_unique<UndefCommand>());
+      commands.emplace("ifdef", std::make_unique<IfDefCommand>(*this));
+      commands.emplace("ifeq", std::make_unique<IfEqCommand>(*this));
+      commands.emplace("advance", std::make_unique<AdvanceCommand>());
+      commands.emplace("input", std::make_unique<InputCommand>(*this));
+      commands.emplace("newline", std::make_unique<NewLineCommand>());
+      commands.emplace("hfill", std::make_unique<HorizontalFillCommand>());
+      commands.emplace("image", std::make_unique<ImageCommand>());
+      commands.emplace("glue", std::make_unique<GlueCommand>(*this));
+      commands.emplace("mbox", std::make_unique<MBoxCommand>(*this));
+      commands.emplace("absolute", std::make_unique<AbsoluteCommand>(*this));
+      commands.emplace("parbox", std::make_unique<ParBoxCommand>(*this));
+      commands.emplace("button", std::make_unique<ButtonCommand>(*this));
+      commands.emplace("color", std::make_unique<ColorCommand>());
+      commands.emplace("font", std::make_unique<FontCommand>());
+      commands.emplace("bf", std::make_unique<BoldCommand>());
+      commands.emplace("it", std::make_unique<ItalicCommand>());
+      commands.emplace("leading", std::make_unique<LeadingCommand>());
     }
 
-    TextParser::~TextParser()
-    {
-      for (auto& command : commands)
-        delete command.second;
-    }
+    TextParser::~TextParser() = default;
 
     void TextParser::operator()(std::istream& in, Macros& macros, BoxList& boxes) const
     {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <istream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,7 @@ namespace Dune
       // Parse text (a macro expansion, an argument or a file) as a nested parse into boxes.
       void parseNested(const std::string& text, Macros& macros, BoxList& boxes) const;
 
-      std::map<std::string, CommandInterface*> commands;  //!< owned; deleted in ~TextParser()
+      std::map<std::string, std::unique_ptr<CommandInterface>> commands;
 
       // bounds of the parse in progress; zero between parses
       mutable int depth_ = 0;
