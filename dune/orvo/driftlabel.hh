@@ -26,16 +26,16 @@ namespace Dune
   namespace Orvo
   {
 
-    //! An AbstractFunctor holding a T by value; calling it calls the T.
-    template <class T>
+    //! An AbstractFunctor holding a callable by value; calling it calls the callable.
+    template <class Callable>
     class FunctorWrapper : public AbstractFunctor
     {
     public:
-      explicit FunctorWrapper(const T& functor) : functor(functor) {}
+      explicit FunctorWrapper(const Callable& functor) : functor(functor) {}
 
       void operator()() override { functor(); }
 
-      T functor;
+      Callable functor;
     };
 
     //! Renders a paragraph with its top-left corner at (0, 0) of the current modelview matrix.
