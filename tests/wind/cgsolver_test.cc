@@ -219,6 +219,28 @@ namespace
     }
   }
 
+  TEST_P(CGSolve, SolvingInTheRightHandSidesStorageGivesTheSameBits)
+  {
+    const std::size_t n = 40;
+    const VectorSpace space{ n };
+    const Dense m = spdMatrix(n);
+    const MatrixOperator op(m, space);
+    const Dune::Fem::CGInverseOperator<Vector> cg(op, 1e-3, 1e-12);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-1, 1);
+    Vector b("b", space), x("x", space);
+    for (double& v : b.dofs)
+      v = u(rng);
+    for (double& v : x.dofs)
+      v = u(rng);
+    Vector consumed = b, y = x;
+    cg(b, x);
+    const unsigned int k = cg.iterations();
+    cg.solveConsuming(consumed, y);
+    EXPECT_EQ(cg.iterations(), k);
+    EXPECT_EQ(y.dofs, x.dofs);
+  }
+
   TEST_P(CGSolve, ZeroRightHandSideGivesZero)
   {
     const VectorSpace space{ 5 };

@@ -53,21 +53,11 @@ namespace Dune
       }
 
       //! solves op(x) = b; x holds the start value on entry
-      void operator()(const DiscreteFunctionType& b, DiscreteFunctionType& x) const override
-      {
-        // b = 0 has the exact solution 0, which the relative stop test could only reach by underflow
-        if (dot(b.leakPointer(), b.leakPointer(), b.size()) == 0.0)
-        {
-          x.clear();
-          iterations_ = 0;
-          return;
-        }
-        prepare(x);
-        if (preconditioner_)
-          solvePreconditioned(b, x);
-        else
-          solvePlain(b, x);
-      }
+      void operator()(const DiscreteFunctionType& b, DiscreteFunctionType& x) const override { solve(b, x, nullptr); }
+
+      //! solves op(x) = b like operator(), with b's storage as one of the work vectors: b's values are
+      //! lost, and the solver keeps one vector fewer
+      void solveConsuming(DiscreteFunctionType& b, DiscreteFunctionType& x) const { solve(b, x, &b); }
 
       //! number of steps of the last solve
       unsigned int iterations() const { return iterations_; }
@@ -123,11 +113,28 @@ namespace Dune
         return s0 + s1;
       }
 
-      void prepare(const DiscreteFunctionType& x) const
+      // the work vector w, made on first use and kept
+      static DiscreteFunctionType& work(std::unique_ptr<DiscreteFunctionType>& w, const DiscreteFunctionType& x)
       {
-        for (std::unique_ptr<DiscreteFunctionType>* w : { &h_, &r_, &p_, &s_ })
-          if (!*w || (*w)->size() != x.size())
-            w->reset(new DiscreteFunctionType("cg work", x.space()));
+        if (!w || w->size() != x.size())
+          w.reset(new DiscreteFunctionType("cg work", x.space()));
+        return *w;
+      }
+
+      // spare, if given, is b itself: it is read before it serves as the vector that starts from b - op(x)
+      void solve(const DiscreteFunctionType& b, DiscreteFunctionType& x, DiscreteFunctionType* spare) const
+      {
+        // b = 0 has the exact solution 0, which the relative stop test could only reach by underflow
+        if (dot(b.leakPointer(), b.leakPointer(), b.size()) == 0.0)
+        {
+          x.clear();
+          iterations_ = 0;
+          return;
+        }
+        if (preconditioner_)
+          solvePreconditioned(b, x, work(h_, x), spare ? *spare : work(r_, x), work(p_, x), work(s_, x));
+        else
+          solvePlain(b, x, work(h_, x), work(r_, x), spare ? *spare : work(p_, x));
       }
 
       void checkResidual(double rho, unsigned int k) const
@@ -154,18 +161,20 @@ namespace Dune
           std::cerr << "CG-Iteration: " << k << ", Residuum: " << rho << "\n";
       }
 
-      void solvePlain(const DiscreteFunctionType& bf, DiscreteFunctionType& xf) const
+      // pf may be bf itself
+      void solvePlain(const DiscreteFunctionType& bf, DiscreteFunctionType& xf, DiscreteFunctionType& hf,
+                      DiscreteFunctionType& rf, DiscreteFunctionType& pf) const
       {
         const std::size_t n = xf.size();
         const double* b = bf.leakPointer();
         double* x = xf.leakPointer();
-        double* h = h_->leakPointer();
-        double* r = r_->leakPointer();
-        double* p = p_->leakPointer();
+        double* h = hf.leakPointer();
+        double* r = rf.leakPointer();
+        double* p = pf.leakPointer();
 
         const double tol = epsilon_ * epsilon_ * dot(b, b, n);
         checkResidual(tol, 0);
-        op_(xf, *h_);
+        op_(xf, hf);
         for (std::size_t i = 0; i < n; ++i)
         {
           r[i] = h[i] - b[i];
@@ -183,7 +192,7 @@ namespace Dune
             for (std::size_t i = 0; i < n; ++i)
               p[i] = beta * p[i] - r[i];
           }
-          const double alpha = stepLength(rho, applyDot(*p_, *h_), k);
+          const double alpha = stepLength(rho, applyDot(pf, hf), k);
           rhoPrev = rho;
           rho = update(alpha, p, h, x, r, n);
           trace(k, rho);
@@ -193,15 +202,17 @@ namespace Dune
         iterations_ = k;
       }
 
-      void solvePreconditioned(const DiscreteFunctionType& bf, DiscreteFunctionType& xf) const
+      // the residual pf may be bf itself
+      void solvePreconditioned(const DiscreteFunctionType& bf, DiscreteFunctionType& xf, DiscreteFunctionType& hf,
+                               DiscreteFunctionType& pf, DiscreteFunctionType& qf, DiscreteFunctionType& sf) const
       {
         const std::size_t n = xf.size();
         const double* b = bf.leakPointer();
         double* x = xf.leakPointer();
-        double* h = h_->leakPointer();
-        double* p = r_->leakPointer();  // residual b - Ax
-        double* q = p_->leakPointer();  // search direction
-        double* s = s_->leakPointer();  // preconditioned residual
+        double* h = hf.leakPointer();
+        double* p = pf.leakPointer();  // residual b - Ax
+        double* q = qf.leakPointer();  // search direction
+        double* s = sf.leakPointer();  // preconditioned residual
 
         // an indefinite preconditioner makes p.D^-1 p meaningless as a measure of the residual
         if (!preconditioner_->positive())
@@ -209,7 +220,7 @@ namespace Dune
 
         const double tol = epsilon_ * epsilon_ * dot(b, b, n);
         checkResidual(tol, 0);
-        op_(xf, *h_);
+        op_(xf, hf);
         for (std::size_t i = 0; i < n; ++i)
           p[i] = b[i] - h[i];
         preconditioner_->applyPrecond(p, q);
@@ -227,7 +238,7 @@ namespace Dune
             for (std::size_t i = 0; i < n; ++i)
               q[i] = beta * q[i] + s[i];
           }
-          const double alpha = stepLength(rho, applyDot(*p_, *h_), k);
+          const double alpha = stepLength(rho, applyDot(qf, hf), k);
           for (std::size_t i = 0; i < n; ++i)
           {
             x[i] += alpha * q[i];
@@ -249,7 +260,7 @@ namespace Dune
       unsigned int maxIter_;
       bool verbose_ = false;
       std::unique_ptr<PreconditionerType> preconditioner_;
-      // work vectors, made on the first solve and kept
+      // work vectors, each made on its first use and kept; s_ only with the preconditioner
       mutable std::unique_ptr<DiscreteFunctionType> h_, r_, p_, s_;
       mutable unsigned int iterations_ = 0;
     };
