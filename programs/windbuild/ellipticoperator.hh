@@ -63,11 +63,11 @@ public:
     }
   }
 
-  //! matrix = A; only u's space is used
+  //! matrix = A; only u's space is used. A is symmetric: a matrix not yet reserved stores its upper half.
   template <class MatrixOperator>
   void jacobian(const DiscreteFunctionType& u, MatrixOperator& matrix) const
   {
-    matrix.reserve();
+    matrix.reserveSymmetric();
     matrix.clear();
     const DiscreteFunctionSpaceType& space = u.space();
 
@@ -107,15 +107,12 @@ public:
           for (int l = k; l < numShapeFunctions; ++l)
             local[k * numShapeFunctions + l] += weight * (phi[k] * phi[l]) + cw * (grad[k] * grad[l]);
       }
-      for (int k = 0; k < numShapeFunctions; ++k)
-        for (int l = 0; l < k; ++l)
-          local[k * numShapeFunctions + l] = local[l * numShapeFunctions + k];
 
+      // one scalar entry serves every component
       auto localMatrix = matrix.localMatrix(element, element);
       for (int k = 0; k < numShapeFunctions; ++k)
-        for (int l = 0; l < numShapeFunctions; ++l)
-          for (int r = 0; r < dimRange; ++r)
-            localMatrix.add(dimRange * k + r, dimRange * l + r, local[k * numShapeFunctions + l]);
+        for (int l = k; l < numShapeFunctions; ++l)
+          localMatrix.addSymmetric(k, l, local[k * numShapeFunctions + l]);
     }
     matrix.communicate();
   }

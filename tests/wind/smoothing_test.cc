@@ -73,9 +73,12 @@ namespace
   {
     Mesh s(3, 2, { 0, 0 }, { 1.5, 0.5 });
     const Operator op(TestModel{ 0.3, 0.7 });
-    Matrix matrix("A", s.space, s.space);
-    Function u("u", s.space), direct("direct", s.space), assembled("assembled", s.space);
+    // the upper half alone, and (reserved beforehand) both halves in full rows
+    Matrix matrix("A", s.space, s.space), full("full", s.space, s.space);
+    Function u("u", s.space), direct("direct", s.space), assembled("assembled", s.space), fromFull("full", s.space);
     op.jacobian(u, matrix);
+    full.reserve();
+    op.jacobian(u, full);
 
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> dist(-1, 1);
@@ -84,13 +87,22 @@ namespace
     op(u, direct);
     // exactly symmetric, so the product runs on the upper half; the full rows must agree with it
     EXPECT_TRUE(matrix.symmetric());
-    matrix(u, assembled);
+    EXPECT_TRUE(full.symmetric());
+    const double dot = matrix.applyDot(u, assembled);
     for (std::size_t i = 0; i < u.size(); ++i)
       EXPECT_NEAR(assembled.dof(i), direct.dof(i), 1e-13) << i;
+    EXPECT_EQ(full.applyDot(u, fromFull), dot);
+    for (std::size_t i = 0; i < u.size(); ++i)
+      EXPECT_EQ(fromFull.dof(i), assembled.dof(i)) << i;
+    matrix.extractDiagonal(assembled);
+    full.extractDiagonal(fromFull);
+    for (std::size_t i = 0; i < u.size(); ++i)
+      EXPECT_EQ(fromFull.dof(i), assembled.dof(i)) << i;
 
-    const auto& start = matrix.rowStart();
-    const auto& cols = matrix.columns();
-    const auto& vals = matrix.values();
+    const auto& start = full.rowStart();
+    const auto& cols = full.columns();
+    const auto& vals = full.values();
+    ASSERT_EQ(start.size(), s.space.numNodes() + 1);
     for (std::size_t r = 0; r + 1 < start.size(); ++r)
       for (int e = start[r]; e < start[r + 1]; ++e)
       {
@@ -206,6 +218,91 @@ namespace
     matrix(u, w);
     EXPECT_EQ(w.dof(2 * row), 5.0);
     EXPECT_EQ(w.dof(2 * row + 1), -10.0);
+  }
+
+  // The same entries, added in symmetric pairs from two elements, to a matrix with full rows (false) and to
+  // one that holds only its upper half (true).
+  class SymmetricPairs : public ::testing::TestWithParam<bool> {};
+
+  TEST_P(SymmetricPairs, AddUpAcrossElementsAndServeBothComponents)
+  {
+    Mesh s(2, 1);
+    const bool half = GetParam();
+    Matrix matrix("A", s.space, s.space);
+    if (half)
+      matrix.reserveSymmetric();
+    else
+      matrix.reserve();
+    matrix.clear();
+    auto it = s.space.begin();
+    const auto left = *it;
+    const auto right = *++it;
+    // left's points 2 and 5 are right's points 0 and 3: lattice nodes 2 and 2 + 5
+    const std::size_t a = 2, b = 7;
+    auto l = matrix.localMatrix(left, left);
+    l.addSymmetric(2, 5, 1.0);
+    l.addSymmetric(2, 2, 4.0);
+    auto r = matrix.localMatrix(right, right);
+    r.addSymmetric(0, 3, 0.5);
+    r.addSymmetric(3, 0, 0.25);  // the same pair, from the other side
+    r.addSymmetric(0, 0, 1.0);
+    EXPECT_EQ(r.get(2 * 0, 2 * 3), 1.75);
+    EXPECT_EQ(r.get(2 * 3 + 1, 2 * 0 + 1), 1.75);
+    if (half)
+    {
+      EXPECT_THROW(l.add(2 * 2, 2 * 5, 1.0), Dune::InvalidStateException);
+      EXPECT_THROW(matrix.localMatrix(left, right), Dune::NotImplemented);
+    }
+    else
+      EXPECT_THROW(matrix.localMatrix(left, right).addSymmetric(0, 1, 1.0), Dune::InvalidStateException);
+
+    Function u("u", s.space), w("w", s.space), d("d", s.space);
+    u.dof(2 * a) = 1.0;
+    u.dof(2 * a + 1) = -1.0;
+    u.dof(2 * b) = 2.0;
+    u.dof(2 * b + 1) = 3.0;
+    EXPECT_TRUE(matrix.symmetric());
+    EXPECT_EQ(matrix.applyDot(u, w), 8.25 - 1.75);
+    for (std::size_t i = 0; i < w.size(); ++i)
+    {
+      const double expected = i == 2 * a ? 8.5 : i == 2 * a + 1 ? 0.25 : i == 2 * b ? 1.75 : i == 2 * b + 1 ? -1.75 : 0.0;
+      EXPECT_EQ(w.dof(i), expected) << i;
+    }
+    matrix.extractDiagonal(d);
+    EXPECT_EQ(d.dof(2 * a), 5.0);
+    EXPECT_EQ(d.dof(2 * b + 1), 0.0);
+  }
+
+  INSTANTIATE_TEST_SUITE_P(SparseRowMatrix, SymmetricPairs, ::testing::Bool(),
+                           [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "UpperHalf" : "FullRows");
+                           });
+
+  TEST(SparseRowMatrix, SymmetricMatricesShareOneStencil)
+  {
+    Mesh s(4, 3);
+    const Operator first(TestModel{ 0.3, 0.7 }), second(TestModel{ -0.2, 0.1 });
+    Function u("u", s.space), shared("shared", s.space), alone("alone", s.space);
+    Matrix a("a", s.space, s.space), b("b", s.space, s.space), own("own", s.space, s.space);
+    first.jacobian(u, a);
+    b.reserveSymmetric(a);
+    second.jacobian(u, b);
+    second.jacobian(u, own);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> dist(-1, 1);
+    for (auto it = u.dbegin(); it != u.dend(); ++it)
+      *it = dist(rng);
+    EXPECT_EQ(b.applyDot(u, shared), own.applyDot(u, alone));
+    for (std::size_t i = 0; i < u.size(); ++i)
+      EXPECT_EQ(shared.dof(i), alone.dof(i)) << i;
+
+    // only a symmetric matrix on the same spaces lends its stencil
+    Matrix full("full", s.space, s.space), taker("taker", s.space, s.space);
+    full.reserve();
+    EXPECT_THROW(taker.reserveSymmetric(full), Dune::InvalidStateException);
+    Mesh other(4, 3);
+    Matrix elsewhere("elsewhere", other.space, other.space);
+    EXPECT_THROW(elsewhere.reserveSymmetric(a), Dune::InvalidStateException);
   }
 
   TEST(AssembleRHS, LoadOfAConstantIsTheMassMatrixTimesIt)

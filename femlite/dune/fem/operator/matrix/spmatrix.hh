@@ -14,8 +14,10 @@
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,12 +30,122 @@ namespace Dune
   namespace Fem
   {
 
-#if defined(__SSE2__)
+    /** \brief The upper half of a symmetric scalar matrix's stencil, diagonal included.
+     *
+     *  Row r holds the entries start[r] to start[r + 1] - 1, the diagonal first; its entry k lies in
+     *  column r + offsets[shape[r] + k]. Rows with the same column offsets share one run of them: on a
+     *  structured grid a few runs serve all rows. Matrices on one stencil can share it.
+     */
+    struct UpperStencil
+    {
+      std::vector<int> start, shape, offsets;
+
+      int rows() const { return int(start.size()) - 1; }
+
+      //! the entry of row r in column c >= r, or -1 outside the stencil
+      int find(int r, int c) const
+      {
+        const int* first = offsets.data() + shape[r];
+        const int* last = first + (start[r + 1] - start[r]);
+        const int* at = std::lower_bound(first, last, c - r);
+        return at != last && *at == c - r ? start[r] + int(at - first) : -1;
+      }
+    };
+
     namespace Impl
     {
-      // Upper-half product for two components (the wind field's case), one 2-vector per node: row r's
-      // entries (diagonal first) with column offsets from r. Returns arg . dest. The body is compiled
-      // twice: with multiply-add instructions where the processor has them, and without.
+      //! Fills an UpperStencil row by row, storing each distinct run of offsets once.
+      class UpperStencilBuilder
+      {
+      public:
+        explicit UpperStencilBuilder(int rows)
+        {
+          stencil_.start.reserve(std::size_t(rows) + 1);
+          stencil_.shape.reserve(std::size_t(rows));
+          stencil_.start.push_back(0);
+        }
+
+        //! the next row's column offsets: ascending, the first 0
+        void append(const int* offset, int count)
+        {
+          std::uint64_t hash = std::uint64_t(count);
+          for (int k = 0; k < count; ++k)
+            hash = (hash ^ std::uint64_t(std::uint32_t(offset[k]))) * 0x100000001b3ull;
+          int shape = -1;
+          const auto range = runs_.equal_range(hash);
+          for (auto it = range.first; it != range.second && shape < 0; ++it)
+            if (length_[it->second] == count &&
+                std::equal(offset, offset + count, stencil_.offsets.begin() + it->second))
+              shape = it->second;
+          if (shape < 0)
+          {
+            shape = int(stencil_.offsets.size());
+            stencil_.offsets.insert(stencil_.offsets.end(), offset, offset + count);
+            runs_.emplace(hash, shape);
+            length_[shape] = count;
+          }
+          stencil_.shape.push_back(shape);
+          stencil_.start.push_back(stencil_.start.back() + count);
+        }
+
+        UpperStencil finish()
+        {
+          stencil_.offsets.shrink_to_fit();
+          return std::move(stencil_);
+        }
+
+      private:
+        UpperStencil stencil_;
+        std::unordered_multimap<std::uint64_t, int> runs_;  // hash of a run -> its first offset
+        std::unordered_map<int, int> length_;                 // first offset of a run -> its length
+      };
+
+      // dest = A arg for the upper half of a symmetric A, returning arg . dest: row r adds its entries to
+      // dest[r] and their mirror images to the later rows, so dest[r] is complete once row r is done.
+      // R components per node.
+      template <int R>
+      double upperProductScalar(const UpperStencil& stencil, const double* val, const double* arg, double* dest)
+      {
+        const int rows = stencil.rows();
+        const std::size_t n = R;
+        std::fill(dest, dest + n * rows, 0.0);
+        double product[R] = {};
+        for (int r = 0; r < rows; ++r)
+        {
+          const double* own = arg + n * r;
+          double* d = dest + n * r;
+          const double* v = val + stencil.start[r];
+          const int* off = stencil.offsets.data() + stencil.shape[r];
+          const int count = stencil.start[r + 1] - stencil.start[r];
+          double sum[R];
+          for (int c = 0; c < R; ++c)
+            sum[c] = v[0] * own[c];
+          for (int k = 1; k < count; ++k)
+          {
+            const double a = v[k];
+            const double* x = own + n * off[k];
+            double* y = d + n * off[k];
+            for (int c = 0; c < R; ++c)
+            {
+              sum[c] += a * x[c];
+              y[c] += a * own[c];
+            }
+          }
+          for (int c = 0; c < R; ++c)
+          {
+            d[c] += sum[c];
+            product[c] += own[c] * d[c];
+          }
+        }
+        double total = 0.0;
+        for (int c = 0; c < R; ++c)
+          total += product[c];
+        return total;
+      }
+
+#if defined(__SSE2__)
+      // The same for two components (the wind field's case), one 2-vector per node, with two partial sums.
+      // The body is compiled twice: with multiply-add instructions where the processor has them, and without.
 #define DUNE_FEM_SPMATRIX_UPPER_PRODUCT2(MADD)                                                       \
       __m128d product = _mm_setzero_pd();                                                           \
       int zeroed = 0; /* dest is cleared just ahead of the rows that write into it */               \
@@ -42,24 +154,26 @@ namespace Dune
         const double* own = arg + 2 * std::size_t(r);                                               \
         double* d = dest + 2 * std::size_t(r);                                                      \
         const __m128d x = _mm_loadu_pd(own);                                                        \
-        int e = start[r];                                                                           \
-        const int end = start[r + 1];                                                               \
-        for (const int reach = r + offset[end - 1]; zeroed <= reach; ++zeroed)                      \
+        const double* v = val + start[r];                                                           \
+        const int* off = offsets + shape[r];                                                        \
+        const int count = start[r + 1] - start[r];                                                  \
+        for (const int reach = r + off[count - 1]; zeroed <= reach; ++zeroed)                       \
           _mm_storeu_pd(dest + 2 * std::size_t(zeroed), _mm_setzero_pd());                          \
-        __m128d sum = _mm_mul_pd(_mm_set1_pd(val[e]), x), other = _mm_setzero_pd();                \
-        for (++e; e + 1 < end; e += 2)                                                              \
+        __m128d sum = _mm_mul_pd(_mm_set1_pd(v[0]), x), other = _mm_setzero_pd();                  \
+        int k = 1;                                                                                  \
+        for (; k + 1 < count; k += 2)                                                               \
         {                                                                                           \
-          const __m128d a = _mm_set1_pd(val[e]), b = _mm_set1_pd(val[e + 1]);                       \
-          const std::size_t o = 2 * std::size_t(offset[e]), p = 2 * std::size_t(offset[e + 1]);     \
+          const __m128d a = _mm_set1_pd(v[k]), b = _mm_set1_pd(v[k + 1]);                           \
+          const std::size_t o = 2 * std::size_t(off[k]), p = 2 * std::size_t(off[k + 1]);           \
           sum = MADD(a, _mm_loadu_pd(own + o), sum);                                                \
           other = MADD(b, _mm_loadu_pd(own + p), other);                                            \
           _mm_storeu_pd(d + o, MADD(a, x, _mm_loadu_pd(d + o)));                                    \
           _mm_storeu_pd(d + p, MADD(b, x, _mm_loadu_pd(d + p)));                                    \
         }                                                                                           \
-        if (e < end)                                                                                \
+        if (k < count)                                                                              \
         {                                                                                           \
-          const __m128d a = _mm_set1_pd(val[e]);                                                    \
-          const std::size_t o = 2 * std::size_t(offset[e]);                                         \
+          const __m128d a = _mm_set1_pd(v[k]);                                                      \
+          const std::size_t o = 2 * std::size_t(off[k]);                                            \
           sum = MADD(a, _mm_loadu_pd(own + o), sum);                                                \
           _mm_storeu_pd(d + o, MADD(a, x, _mm_loadu_pd(d + o)));                                    \
         }                                                                                           \
@@ -73,15 +187,15 @@ namespace Dune
 
 #define DUNE_FEM_SPMATRIX_MADD_PLAIN(a, b, c) _mm_add_pd(_mm_mul_pd(a, b), c)
 
-      inline double upperProduct2(const int* start, const std::uint16_t* offset, const double* val, int rows,
+      inline double upperProduct2(const int* start, const int* shape, const int* offsets, const double* val, int rows,
                                   const double* arg, double* dest)
       {
         DUNE_FEM_SPMATRIX_UPPER_PRODUCT2(DUNE_FEM_SPMATRIX_MADD_PLAIN)
       }
 
-      __attribute__((target("avx2,fma"))) inline double upperProduct2Fma(const int* start, const std::uint16_t* offset,
-                                                                           const double* val, int rows,
-                                                                           const double* arg, double* dest)
+      __attribute__((target("avx2,fma"))) inline double upperProduct2Fma(const int* start, const int* shape,
+                                                                           const int* offsets, const double* val,
+                                                                           int rows, const double* arg, double* dest)
       {
         DUNE_FEM_SPMATRIX_UPPER_PRODUCT2(_mm_fmadd_pd)
       }
@@ -94,8 +208,25 @@ namespace Dune
         static const bool fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
         return fma;
       }
-    } // namespace Impl
 #endif
+
+      //! the upper-half product on the fastest path for R components
+      template <int R>
+      double upperProduct(const UpperStencil& stencil, const double* val, const double* arg, double* dest)
+      {
+#if defined(__SSE2__)
+        if constexpr (R == 2)
+        {
+          if (hasFma())
+            return upperProduct2Fma(stencil.start.data(), stencil.shape.data(), stencil.offsets.data(), val,
+                                    stencil.rows(), arg, dest);
+          return upperProduct2(stencil.start.data(), stencil.shape.data(), stencil.offsets.data(), val,
+                               stencil.rows(), arg, dest);
+        }
+#endif
+        return upperProductScalar<R>(stencil, val, arg, dest);
+      }
+    } // namespace Impl
 
     /** \brief Matrix traits for Lagrange spaces: the stencil of a row node is every node of every
      *         element that holds it.
@@ -128,15 +259,16 @@ namespace Dune
      *
      *  Local indices are local DoFs: R k + c for local point k and component c. Entries between different
      *  components must be zero; entries of the second and later components are those of the first and
-     *  are not stored again.
+     *  are not stored again. A symmetric matrix holds one entry for (k, l) and (l, k): it takes the
+     *  matrix of an element with itself, through addSymmetric.
      */
     class SparseRowLocalMatrix
     {
     public:
       SparseRowLocalMatrix(double* values, std::vector<int> positions, int rowNodes, int columnNodes, int blockSize,
-                           bool* changed)
+                           bool symmetric, bool ownBlock, bool* changed)
       : values_(values), positions_(std::move(positions)), rowNodes_(rowNodes), columnNodes_(columnNodes), R_(blockSize),
-        changed_(changed)
+        symmetric_(symmetric), ownBlock_(ownBlock), changed_(changed)
       {}
 
       int rows() const { return rowNodes_ * R_; }
@@ -151,6 +283,8 @@ namespace Dune
             DUNE_THROW(NotImplemented, "coupling between components is not stored");
           return;
         }
+        if (symmetric_)
+          DUNE_THROW(InvalidStateException, "a symmetric matrix takes its entries in pairs (addSymmetric)");
         if (c == 0)
         {
           values_[positions_[(i / R_) * columnNodes_ + j / R_]] += value;
@@ -158,10 +292,15 @@ namespace Dune
         }
       }
 
-      //! adds value to the scalar entry of local row point k and local column point l
-      void addScalar(int k, int l, double value)
+      //! adds value to the scalar entries of the local points (k, l) and (l, k), once where they are
+      //! one entry; the local matrix must be that of an element with itself
+      void addSymmetric(int k, int l, double value)
       {
+        if (!ownBlock_)
+          DUNE_THROW(InvalidStateException, "symmetric pairs are added to the matrix of an element with itself");
         values_[positions_[k * columnNodes_ + l]] += value;
+        if (!symmetric_ && k != l)
+          values_[positions_[l * columnNodes_ + k]] += value;
         *changed_ = true;
       }
 
@@ -176,6 +315,7 @@ namespace Dune
       double* values_;
       std::vector<int> positions_;
       int rowNodes_, columnNodes_, R_;
+      bool symmetric_, ownBlock_;
       bool* changed_;  // the matrix's mark that its entries changed since its last product
     };
 
@@ -183,6 +323,8 @@ namespace Dune
      *
      *  reserve() sets up the stencil of the traits, clear() zeroes the entries, localMatrix() gives the
      *  element contributions to add, and applying it overwrites the destination with A arg.
+     *  reserveSymmetric() sets up a matrix that is symmetric by construction, of which only the upper
+     *  half is stored.
      */
     template <class DomainFunction, class RangeFunction, class Traits>
     class SparseRowMatrixOperator : public AssembledMatrixOperator<DomainFunction>
@@ -209,10 +351,10 @@ namespace Dune
       const DomainSpaceType& domainSpace() const override { return domainSpace_; }
       const RangeSpaceType& rangeSpace() const { return rangeSpace_; }
 
-      //! sets up the stencil (once; later calls keep it) with all entries zero
+      //! sets up the full stencil (once; later calls keep any stencil) with all entries zero
       void reserve()
       {
-        if (reserved_)
+        if (storage_ != Storage::none)
           return;
         const int rows = int(rangeSpace_.size() / blockSize);
         std::vector<std::vector<int>> columns(rows);
@@ -234,13 +376,43 @@ namespace Dune
         for (int r = 0; r < rows; ++r)
           std::copy(columns[r].begin(), columns[r].end(), columns_.begin() + rowStart_[r]);
         values_.assign(columns_.size(), 0.0);
-        reserved_ = true;
+        storage_ = Storage::full;
+        changed_ = true;
+      }
+
+      //! sets up the upper half of the stencil (once; later calls keep any stencil) with all entries
+      //! zero, for a matrix that is symmetric by construction
+      void reserveSymmetric()
+      {
+        if (storage_ != Storage::none)
+          return;
+        upper_ = std::make_shared<const UpperStencil>(symmetricStencil());
+        upperValues_.assign(upper_->start.back(), 0.0);
+        storage_ = Storage::symmetric;
+        changed_ = true;
+      }
+
+      //! reserveSymmetric() on the stencil of other, a symmetric matrix on the same spaces: both then
+      //! hold one copy of it
+      void reserveSymmetric(const SparseRowMatrixOperator& other)
+      {
+        if (storage_ != Storage::none)
+          return;
+        if (other.storage_ != Storage::symmetric || &other.rangeSpace_ != &rangeSpace_ ||
+            &other.domainSpace_ != &domainSpace_)
+          DUNE_THROW(InvalidStateException, "matrix '" << name_ << "' cannot take the stencil of matrix '" << other.name_
+                                                        << "'");
+        upper_ = other.upper_;
+        upperValues_.assign(upper_->start.back(), 0.0);
+        storage_ = Storage::symmetric;
         changed_ = true;
       }
 
       void clear()
       {
         std::fill(values_.begin(), values_.end(), 0.0);
+        if (storage_ == Storage::symmetric)
+          std::fill(upperValues_.begin(), upperValues_.end(), 0.0);
         changed_ = true;
       }
 
@@ -248,25 +420,27 @@ namespace Dune
       template <class RowEntity, class ColumnEntity>
       LocalMatrixType localMatrix(const RowEntity& rowEntity, const ColumnEntity& colEntity)
       {
-        if (!reserved_)
+        if (storage_ == Storage::none)
           DUNE_THROW(InvalidStateException, "matrix '" << name_ << "' used before reserve()");
         Traits::nodes(rangeSpace_, rowEntity, rowNodes_);
         Traits::nodes(domainSpace_, colEntity, colNodes_);
+        const bool symmetric = storage_ == Storage::symmetric;
+        const bool ownBlock = rowNodes_ == colNodes_;
+        if (symmetric && !ownBlock)
+          DUNE_THROW(NotImplemented, "symmetric matrix '" << name_ << "' takes only the matrix of an element with itself");
         std::vector<int> positions(rowNodes_.size() * colNodes_.size());
         for (std::size_t k = 0; k < rowNodes_.size(); ++k)
-        {
-          const int* first = columns_.data() + rowStart_[rowNodes_[k]];
-          const int* last = columns_.data() + rowStart_[rowNodes_[k] + 1];
           for (std::size_t l = 0; l < colNodes_.size(); ++l)
           {
-            const int* at = std::lower_bound(first, last, colNodes_[l]);
-            if (at == last || *at != colNodes_[l])
+            const int at = symmetric ? upper_->find(std::min(rowNodes_[k], colNodes_[l]), std::max(rowNodes_[k], colNodes_[l]))
+                                     : find(rowNodes_[k], colNodes_[l]);
+            if (at < 0)
               DUNE_THROW(InvalidStateException, "entry outside the stencil of matrix '" << name_ << "'");
-            positions[k * colNodes_.size() + l] = int(at - columns_.data());
+            positions[k * colNodes_.size() + l] = at;
           }
-        }
-        return LocalMatrixType(values_.data(), std::move(positions), int(rowNodes_.size()), int(colNodes_.size()),
-                               blockSize, &changed_);
+        return LocalMatrixType(symmetric ? upperValues_.data() : values_.data(), std::move(positions),
+                               int(rowNodes_.size()), int(colNodes_.size()), blockSize, symmetric, ownBlock,
+                               &changed_);
       }
 
       //! dest = A arg
@@ -294,26 +468,90 @@ namespace Dune
       void extractDiagonal(DomainFunction& diag) const override
       {
         double* d = diag.leakPointer();
-        const int rows = int(rowStart_.size()) - 1;
+        const int rows = int(rangeSpace_.size() / blockSize);
         for (int r = 0; r < rows; ++r)
         {
           double v = 0.0;
-          for (int e = rowStart_[r]; e < rowStart_[r + 1]; ++e)
-            if (columns_[e] == r)
-              v = values_[e];
+          if (storage_ == Storage::symmetric)
+            v = upperValues_[upper_->start[r]];
+          else if (storage_ == Storage::full)
+            for (int e = rowStart_[r]; e < rowStart_[r + 1]; ++e)
+              if (columns_[e] == r)
+                v = values_[e];
           for (int c = 0; c < blockSize; ++c)
             d[std::size_t(blockSize) * r + c] = v;
         }
       }
 
     private:
+      enum class Storage { none, full, symmetric };
+
+      // the entry of row r in column c of the full stencil, or -1
+      int find(int r, int c) const
+      {
+        const int* first = columns_.data() + rowStart_[r];
+        const int* last = columns_.data() + rowStart_[r + 1];
+        const int* at = std::lower_bound(first, last, c);
+        return at != last && *at == c ? int(at - columns_.data()) : -1;
+      }
+
+      // The columns >= r of each row r, from the traits' element nodes: counted, filled into one array,
+      // then sorted and made unique row by row.
+      UpperStencil symmetricStencil() const
+      {
+        const int rows = int(rangeSpace_.size() / blockSize);
+        std::vector<int> nodes;
+        std::vector<std::size_t> first(std::size_t(rows) + 1, 0);
+        for (const auto& entity : rangeSpace_)
+        {
+          Traits::nodes(rangeSpace_, entity, nodes);
+          for (int a : nodes)
+            for (int b : nodes)
+              first[a + 1] += b >= a;
+        }
+        for (int r = 0; r < rows; ++r)
+          first[r + 1] += first[r] + 1;  // room for the diagonal, which every row stores
+        std::vector<int> columns(first[rows]);
+        std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+        for (int r = 0; r < rows; ++r)
+          columns[fill[r]++] = r;
+        for (const auto& entity : rangeSpace_)
+        {
+          Traits::nodes(rangeSpace_, entity, nodes);
+          for (int a : nodes)
+            for (int b : nodes)
+              if (b >= a)
+                columns[fill[a]++] = b;
+        }
+        fill.clear();
+        fill.shrink_to_fit();
+
+        Impl::UpperStencilBuilder builder(rows);
+        for (int r = 0; r < rows; ++r)
+        {
+          int* begin = columns.data() + first[r];
+          int* end = columns.data() + first[r + 1];
+          std::sort(begin, end);
+          end = std::unique(begin, end);
+          for (int* c = begin; c != end; ++c)
+            *c -= r;
+          builder.append(begin, int(end - begin));
+        }
+        return builder.finish();
+      }
+
       // dest = A arg row by row; with dot, also the sum of arg . dest
       double applyRows(const double* arg, double* dest, bool dot) const
       {
         prepare();
         if (symmetric_)
-          return applyUpper(arg, dest, dot);
-        const int rows = int(rowStart_.size()) - 1;
+          return Impl::upperProduct<blockSize>(*upper_, upperValues_.data(), arg, dest);
+        const int rows = int(rangeSpace_.size() / blockSize);
+        if (storage_ == Storage::none)
+        {
+          std::fill(dest, dest + std::size_t(blockSize) * rows, 0.0);
+          return 0.0;
+        }
         const int* col = columns_.data();
         const double* val = values_.data();
         double product[blockSize] = {};
@@ -356,105 +594,59 @@ namespace Dune
         return sum;
       }
 
-      // After a change: if the entries are exactly symmetric, a copy of the upper half (diagonal first,
-      // columns as offsets from the row) halves what a product reads.
+      // A symmetric matrix is ready as it is. A full one, after a change: if its entries are exactly
+      // symmetric, a copy of the upper half halves what a product reads.
       void prepare() const
       {
-        if (!changed_)
+        if (storage_ == Storage::symmetric)
+        {
+          symmetric_ = true;
+          return;
+        }
+        if (!changed_ || storage_ != Storage::full)
           return;
         changed_ = false;
         symmetric_ = false;
-        upperStart_.clear();
-        upperOffset_.clear();
-        upperValue_.clear();
+        upperValues_.clear();
         const int rows = int(rowStart_.size()) - 1;
         for (int r = 0; r < rows; ++r)
           for (int e = rowStart_[r]; e < rowStart_[r + 1]; ++e)
           {
-            const int c = columns_[e];
-            if (c - r > 65535 || r - c > 65535)
-              return;
-            const int* first = columns_.data() + rowStart_[c];
-            const int* last = columns_.data() + rowStart_[c + 1];
-            const int* at = std::lower_bound(first, last, r);
-            if (at == last || *at != r || values_[at - columns_.data()] != values_[e])
+            const int at = find(columns_[e], r);
+            if (at < 0 || values_[at] != values_[e])
               return;
           }
-        upperStart_.assign(rows + 1, 0);
+        if (!upper_)
+        {
+          Impl::UpperStencilBuilder builder(rows);
+          std::vector<int> offsets;
+          for (int r = 0; r < rows; ++r)
+          {
+            offsets.assign(1, 0);
+            for (int e = rowStart_[r]; e < rowStart_[r + 1]; ++e)
+              if (columns_[e] > r)
+                offsets.push_back(columns_[e] - r);
+            builder.append(offsets.data(), int(offsets.size()));
+          }
+          upper_ = std::make_shared<const UpperStencil>(builder.finish());
+        }
+        upperValues_.assign(upper_->start.back(), 0.0);
         for (int r = 0; r < rows; ++r)
         {
-          double diagonal = 0.0;
-          for (int e = rowStart_[r]; e < rowStart_[r + 1]; ++e)
-            if (columns_[e] == r)
-              diagonal = values_[e];
-          upperOffset_.push_back(0);
-          upperValue_.push_back(diagonal);
+          const int at = find(r, r);
+          if (at >= 0)
+            upperValues_[upper_->start[r]] = values_[at];
+          int k = upper_->start[r] + 1;
           for (int e = rowStart_[r]; e < rowStart_[r + 1]; ++e)
             if (columns_[e] > r)
-            {
-              upperOffset_.push_back(std::uint16_t(columns_[e] - r));
-              upperValue_.push_back(values_[e]);
-            }
-          upperStart_[r + 1] = int(upperValue_.size());
+              upperValues_[k++] = values_[e];
         }
         symmetric_ = true;
       }
 
-      // dest = A arg from the upper half: row r adds its entries to dest[r] and their mirror images
-      // to the later rows, so dest[r] is complete once row r is done
-      double applyUpper(const double* arg, double* dest, bool dot) const
-      {
-        const int rows = int(upperStart_.size()) - 1;
-#if defined(__SSE2__)
-        if constexpr (blockSize == 2)
-        {
-          (void)dot;
-          if (Impl::hasFma())
-            return Impl::upperProduct2Fma(upperStart_.data(), upperOffset_.data(), upperValue_.data(), rows, arg, dest);
-          return Impl::upperProduct2(upperStart_.data(), upperOffset_.data(), upperValue_.data(), rows, arg, dest);
-        }
-#endif
-        const std::size_t R = blockSize;
-        std::fill(dest, dest + R * rows, 0.0);
-        const std::uint16_t* offset = upperOffset_.data();
-        const double* val = upperValue_.data();
-        double product[blockSize] = {};
-        for (int r = 0; r < rows; ++r)
-        {
-          const double* own = arg + R * r;
-          double* d = dest + R * r;
-          int e = upperStart_[r];
-          const int end = upperStart_[r + 1];
-          double sum[blockSize];
-          for (int c = 0; c < blockSize; ++c)
-            sum[c] = val[e] * own[c];
-          for (++e; e < end; ++e)
-          {
-            const double a = val[e];
-            const double* x = own + R * offset[e];
-            double* y = d + R * offset[e];
-            for (int c = 0; c < blockSize; ++c)
-            {
-              sum[c] += a * x[c];
-              y[c] += a * own[c];
-            }
-          }
-          for (int c = 0; c < blockSize; ++c)
-          {
-            d[c] += sum[c];
-            if (dot)
-              product[c] += own[c] * d[c];
-          }
-        }
-        double total = 0.0;
-        for (int c = 0; c < blockSize; ++c)
-          total += product[c];
-        return total;
-      }
-
     public:
-      //! the stored scalar matrix: row r's entries are values()[k] in columns()[k] for k in
-      //! [rowStart()[r], rowStart()[r+1])
+      //! the stored scalar matrix of a matrix reserved with reserve(): row r's entries are values()[k]
+      //! in columns()[k] for k in [rowStart()[r], rowStart()[r+1])
       const std::vector<int>& rowStart() const { return rowStart_; }
       const std::vector<int>& columns() const { return columns_; }
       const std::vector<double>& values() const { return values_; }
@@ -466,15 +658,16 @@ namespace Dune
       const DomainSpaceType& domainSpace_;
       const RangeSpaceType& rangeSpace_;
       int preconditioning_ = 0;
-      bool reserved_ = false;
+      Storage storage_ = Storage::none;
+      // the full stencil and its entries (reserve())
       std::vector<int> rowStart_, columns_;
       std::vector<double> values_;
       std::vector<int> rowNodes_, colNodes_;
-      // the upper half, made by prepare() after each change when the matrix is symmetric
+      // the upper half: the entries of a symmetric matrix (reserveSymmetric()), or the copy that
+      // prepare() makes of an exactly symmetric full matrix after each change
       mutable bool changed_ = true, symmetric_ = false;
-      mutable std::vector<int> upperStart_;
-      mutable std::vector<std::uint16_t> upperOffset_;
-      mutable std::vector<double> upperValue_;
+      mutable std::shared_ptr<const UpperStencil> upper_;
+      mutable std::vector<double> upperValues_;
     };
 
   } // namespace Fem
