@@ -80,46 +80,53 @@ inline void algorithm(const WindBuild::GridType& grid, double timeStep)
   const double endTime = Dune::Parameter::getValue<double>("windbuild.endtime", 0.1);
   Dune::Fem::GridTimeProvider<GridType> timeProvider(grid);
 
-  DiscreteFunctionType rhs("rhs", space);
-  rhs.clear();
-  DiscreteFunctionType tmp("tmp", space);
-
-  const EllipticOperatorType explicitOperator(ModelType(timeProvider, -0.4));
-  const EllipticOperatorType implicitOperator(ModelType(timeProvider, 0.6));
-
-  timeProvider.init(timeStep);
-  if (!timeProvider.timeStepValid())
-    DUNE_THROW(Dune::InvalidStateException, "The smoothing time step " << timeStep << " is not positive.");
-  const double dt = timeProvider.deltaT();
-
-  MatrixType implicitMatrix("linear implicit elliptic operator", space, space);
-  implicitOperator.jacobian(solution, implicitMatrix);
-  MatrixType explicitMatrix("linear explicit elliptic operator", space, space);
-  explicitOperator.jacobian(solution, explicitMatrix);
-
-  const Dune::Fem::CGInverseOperator<DiscreteFunctionType> solver(implicitMatrix, 1e-8, 1e-8, 4294967295u);
-
   const Dune::Fem::L2Norm<GridPartType> l2norm(gridPart, 4);
-  const double norm0 = finiteNorm(l2norm, solution, "before smoothing");
-  if (norm0 < 1e-10)
+  double norm0 = 0.0;
   {
-    writeField(grid, solution);
-    return;
-  }
+    // the smoothing's vectors, matrices and solver, released before the vortex is added
+    DiscreteFunctionType rhs("rhs", space);
+    rhs.clear();
+    DiscreteFunctionType tmp("tmp", space);
 
-  windField.setTime(timeProvider.time());
-  assembleRHS(windField, tmp);
+    const EllipticOperatorType explicitOperator(ModelType(timeProvider, -0.4));
+    const EllipticOperatorType implicitOperator(ModelType(timeProvider, 0.6));
 
-  while (timeProvider.time() < endTime)
-  {
-    explicitMatrix(solution, rhs);
-    rhs.axpy(dt, tmp);
-    solver(rhs, solution);
-    const double before = timeProvider.time();
-    timeProvider.next(timeStep);
-    if (!(timeProvider.time() > before))
-      DUNE_THROW(Dune::InvalidStateException,
-                 "The smoothing time step " << dt << " no longer advances the time " << before << ".");
+    timeProvider.init(timeStep);
+    if (!timeProvider.timeStepValid())
+      DUNE_THROW(Dune::InvalidStateException, "The smoothing time step " << timeStep << " is not positive.");
+    const double dt = timeProvider.deltaT();
+
+    // both matrices are symmetric on one stencil, held once
+    MatrixType implicitMatrix("linear implicit elliptic operator", space, space);
+    implicitOperator.jacobian(solution, implicitMatrix);
+    MatrixType explicitMatrix("linear explicit elliptic operator", space, space);
+    explicitMatrix.reserveSymmetric(implicitMatrix);
+    explicitOperator.jacobian(solution, explicitMatrix);
+
+    const Dune::Fem::CGInverseOperator<DiscreteFunctionType> solver(implicitMatrix, 1e-8, 1e-8, 4294967295u);
+
+    norm0 = finiteNorm(l2norm, solution, "before smoothing");
+    if (norm0 < 1e-10)
+    {
+      writeField(grid, solution);
+      return;
+    }
+
+    windField.setTime(timeProvider.time());
+    assembleRHS(windField, tmp);
+
+    while (timeProvider.time() < endTime)
+    {
+      explicitMatrix(solution, rhs);
+      rhs.axpy(dt, tmp);
+      // rhs is made anew in every step: the solver may use its storage
+      solver.solveConsuming(rhs, solution);
+      const double before = timeProvider.time();
+      timeProvider.next(timeStep);
+      if (!(timeProvider.time() > before))
+        DUNE_THROW(Dune::InvalidStateException,
+                   "The smoothing time step " << dt << " no longer advances the time " << before << ".");
+    }
   }
 
   const double norm1 = finiteNorm(l2norm, solution, "after smoothing");

@@ -494,7 +494,8 @@ namespace
       SizeCase{ "BeyondTheMachine", 5400, {}, "",
                 { "GridError [check:programs/gridmemory.hh:",
                   "]: Refusing a grid of 29160000 cells (5400 x 5400), which needs about ", " MiB of memory: this machine has " } },
-      SizeCase{ "MemoryRunsOut", 200, {}, "--data=40000000",
+      // 200 x 200 cells need about 36 MB at the peak, more than this data limit gives
+      SizeCase{ "MemoryRunsOut", 200, {}, "--data=20000000",
                 { "OutOfMemoryError [outOfMemory:programs/gridmemory.hh:",
                   "]: Out of memory on a grid of 40000 cells (200 x 200), which needs about " } }),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
