@@ -278,6 +278,26 @@ namespace
                              return std::string(info.param ? "UpperHalf" : "FullRows");
                            });
 
+  // The processor's fastest product (chosen at run time) against the plain scalar loop that defines it.
+  TEST(SparseRowMatrix, ProductGivesTheBitsOfTheScalarReference)
+  {
+    Mesh s(9, 7);
+    const Operator op(TestModel{ 0.3, 0.7 });
+    Matrix matrix("A", s.space, s.space);
+    Function u("u", s.space), w("w", s.space), reference("reference", s.space);
+    op.jacobian(u, matrix);
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> mantissa(-1, 1), exponent(-20, 20);
+    for (auto it = u.dbegin(); it != u.dend(); ++it)
+      *it = std::ldexp(mantissa(rng), int(exponent(rng)));
+    const double dot = matrix.applyDot(u, w);
+    EXPECT_EQ(Dune::Fem::Impl::upperProductScalar<2>(matrix.upperStencil(), matrix.upperValues().data(),
+                                                        u.leakPointer(), reference.leakPointer()),
+              dot);
+    for (std::size_t i = 0; i < u.size(); ++i)
+      ASSERT_EQ(w.dof(i), reference.dof(i)) << i;
+  }
+
   TEST(SparseRowMatrix, SymmetricMatricesShareOneStencil)
   {
     Mesh s(4, 3);

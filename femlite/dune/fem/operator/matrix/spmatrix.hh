@@ -101,112 +101,116 @@ namespace Dune
       };
 
       // dest = A arg for the upper half of a symmetric A, returning arg . dest: row r adds its entries to
-      // dest[r] and their mirror images to the later rows, so dest[r] is complete once row r is done.
-      // R components per node.
+      // dest[r] and their mirror images to the later rows, so dest[r] is complete once row r is done;
+      // dest is cleared just ahead of the rows that write into it. R components per node; two partial
+      // sums per row shorten the dependency chains. The reference for the vector kernel below.
       template <int R>
       double upperProductScalar(const UpperStencil& stencil, const double* val, const double* arg, double* dest)
       {
         const int rows = stencil.rows();
+        const int* start = stencil.start.data();
+        const int* shape = stencil.shape.data();
+        const int* offsets = stencil.offsets.data();
         const std::size_t n = R;
-        std::fill(dest, dest + n * rows, 0.0);
         double product[R] = {};
+        int zeroed = 0;
         for (int r = 0; r < rows; ++r)
         {
           const double* own = arg + n * r;
           double* d = dest + n * r;
-          const double* v = val + stencil.start[r];
-          const int* off = stencil.offsets.data() + stencil.shape[r];
-          const int count = stencil.start[r + 1] - stencil.start[r];
-          double sum[R];
+          const double* v = val + start[r];
+          const int* off = offsets + shape[r];
+          const int count = start[r + 1] - start[r];
+          for (const int reach = r + off[count - 1]; zeroed <= reach; ++zeroed)
+            std::fill(dest + n * zeroed, dest + n * (zeroed + 1), 0.0);
+          double sum[R], other[R];
           for (int c = 0; c < R; ++c)
-            sum[c] = v[0] * own[c];
-          for (int k = 1; k < count; ++k)
           {
-            const double a = v[k];
-            const double* x = own + n * off[k];
-            double* y = d + n * off[k];
+            sum[c] = v[0] * own[c];
+            other[c] = 0.0;
+          }
+          int k = 1;
+          for (; k + 1 < count; k += 2)
+          {
+            const double a = v[k], b = v[k + 1];
+            const std::size_t o = n * off[k], p = n * off[k + 1];
             for (int c = 0; c < R; ++c)
             {
-              sum[c] += a * x[c];
-              y[c] += a * own[c];
+              sum[c] = a * own[o + c] + sum[c];
+              other[c] = b * own[p + c] + other[c];
+              d[o + c] = a * own[c] + d[o + c];
+              d[p + c] = b * own[c] + d[p + c];
+            }
+          }
+          if (k < count)
+          {
+            const double a = v[k];
+            const std::size_t o = n * off[k];
+            for (int c = 0; c < R; ++c)
+            {
+              sum[c] = a * own[o + c] + sum[c];
+              d[o + c] = a * own[c] + d[o + c];
             }
           }
           for (int c = 0; c < R; ++c)
           {
-            d[c] += sum[c];
-            product[c] += own[c] * d[c];
+            d[c] = d[c] + (sum[c] + other[c]);
+            product[c] = own[c] * d[c] + product[c];
           }
         }
-        double total = 0.0;
-        for (int c = 0; c < R; ++c)
+        double total = product[0];
+        for (int c = 1; c < R; ++c)
           total += product[c];
         return total;
       }
 
 #if defined(__SSE2__)
-      // The same for two components (the wind field's case), one 2-vector per node, with two partial sums.
-      // The body is compiled twice: with multiply-add instructions where the processor has them, and without.
-#define DUNE_FEM_SPMATRIX_UPPER_PRODUCT2(MADD)                                                       \
-      __m128d product = _mm_setzero_pd();                                                           \
-      int zeroed = 0; /* dest is cleared just ahead of the rows that write into it */               \
-      for (int r = 0; r < rows; ++r)                                                                \
-      {                                                                                             \
-        const double* own = arg + 2 * std::size_t(r);                                               \
-        double* d = dest + 2 * std::size_t(r);                                                      \
-        const __m128d x = _mm_loadu_pd(own);                                                        \
-        const double* v = val + start[r];                                                           \
-        const int* off = offsets + shape[r];                                                        \
-        const int count = start[r + 1] - start[r];                                                  \
-        for (const int reach = r + off[count - 1]; zeroed <= reach; ++zeroed)                       \
-          _mm_storeu_pd(dest + 2 * std::size_t(zeroed), _mm_setzero_pd());                          \
-        __m128d sum = _mm_mul_pd(_mm_set1_pd(v[0]), x), other = _mm_setzero_pd();                  \
-        int k = 1;                                                                                  \
-        for (; k + 1 < count; k += 2)                                                               \
-        {                                                                                           \
-          const __m128d a = _mm_set1_pd(v[k]), b = _mm_set1_pd(v[k + 1]);                           \
-          const std::size_t o = 2 * std::size_t(off[k]), p = 2 * std::size_t(off[k + 1]);           \
-          sum = MADD(a, _mm_loadu_pd(own + o), sum);                                                \
-          other = MADD(b, _mm_loadu_pd(own + p), other);                                            \
-          _mm_storeu_pd(d + o, MADD(a, x, _mm_loadu_pd(d + o)));                                    \
-          _mm_storeu_pd(d + p, MADD(b, x, _mm_loadu_pd(d + p)));                                    \
-        }                                                                                           \
-        if (k < count)                                                                              \
-        {                                                                                           \
-          const __m128d a = _mm_set1_pd(v[k]);                                                      \
-          const std::size_t o = 2 * std::size_t(off[k]);                                            \
-          sum = MADD(a, _mm_loadu_pd(own + o), sum);                                                \
-          _mm_storeu_pd(d + o, MADD(a, x, _mm_loadu_pd(d + o)));                                    \
-        }                                                                                           \
-        const __m128d total = _mm_add_pd(_mm_loadu_pd(d), _mm_add_pd(sum, other));                  \
-        _mm_storeu_pd(d, total);                                                                    \
-        product = MADD(x, total, product);                                                          \
-      }                                                                                             \
-      double parts[2];                                                                              \
-      _mm_storeu_pd(parts, product);                                                                \
-      return parts[0] + parts[1];
-
-#define DUNE_FEM_SPMATRIX_MADD_PLAIN(a, b, c) _mm_add_pd(_mm_mul_pd(a, b), c)
-
+      // upperProductScalar<2> with one 2-vector per node. It is compiled for the processor's wider
+      // instruction sets as well, chosen at run time; multiplications and additions stay separate
+      // instructions on every target, so every target gives the bits of the reference.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+      __attribute__((target_clones("avx2", "default")))
+#endif
       inline double upperProduct2(const int* start, const int* shape, const int* offsets, const double* val, int rows,
                                   const double* arg, double* dest)
       {
-        DUNE_FEM_SPMATRIX_UPPER_PRODUCT2(DUNE_FEM_SPMATRIX_MADD_PLAIN)
-      }
-
-      __attribute__((target("avx2,fma"))) inline double upperProduct2Fma(const int* start, const int* shape,
-                                                                           const int* offsets, const double* val,
-                                                                           int rows, const double* arg, double* dest)
-      {
-        DUNE_FEM_SPMATRIX_UPPER_PRODUCT2(_mm_fmadd_pd)
-      }
-
-#undef DUNE_FEM_SPMATRIX_MADD_PLAIN
-#undef DUNE_FEM_SPMATRIX_UPPER_PRODUCT2
-
-      inline bool hasFma()
-      {
-        static const bool fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-        return fma;
+        __m128d product = _mm_setzero_pd();
+        int zeroed = 0;
+        for (int r = 0; r < rows; ++r)
+        {
+          const double* own = arg + 2 * std::size_t(r);
+          double* d = dest + 2 * std::size_t(r);
+          const __m128d x = _mm_loadu_pd(own);
+          const double* v = val + start[r];
+          const int* off = offsets + shape[r];
+          const int count = start[r + 1] - start[r];
+          for (const int reach = r + off[count - 1]; zeroed <= reach; ++zeroed)
+            _mm_storeu_pd(dest + 2 * std::size_t(zeroed), _mm_setzero_pd());
+          __m128d sum = _mm_mul_pd(_mm_set1_pd(v[0]), x), other = _mm_setzero_pd();
+          int k = 1;
+          for (; k + 1 < count; k += 2)
+          {
+            const __m128d a = _mm_set1_pd(v[k]), b = _mm_set1_pd(v[k + 1]);
+            const std::size_t o = 2 * std::size_t(off[k]), p = 2 * std::size_t(off[k + 1]);
+            sum = _mm_add_pd(_mm_mul_pd(a, _mm_loadu_pd(own + o)), sum);
+            other = _mm_add_pd(_mm_mul_pd(b, _mm_loadu_pd(own + p)), other);
+            _mm_storeu_pd(d + o, _mm_add_pd(_mm_mul_pd(a, x), _mm_loadu_pd(d + o)));
+            _mm_storeu_pd(d + p, _mm_add_pd(_mm_mul_pd(b, x), _mm_loadu_pd(d + p)));
+          }
+          if (k < count)
+          {
+            const __m128d a = _mm_set1_pd(v[k]);
+            const std::size_t o = 2 * std::size_t(off[k]);
+            sum = _mm_add_pd(_mm_mul_pd(a, _mm_loadu_pd(own + o)), sum);
+            _mm_storeu_pd(d + o, _mm_add_pd(_mm_mul_pd(a, x), _mm_loadu_pd(d + o)));
+          }
+          const __m128d total = _mm_add_pd(_mm_loadu_pd(d), _mm_add_pd(sum, other));
+          _mm_storeu_pd(d, total);
+          product = _mm_add_pd(_mm_mul_pd(x, total), product);
+        }
+        double parts[2];
+        _mm_storeu_pd(parts, product);
+        return parts[0] + parts[1];
       }
 #endif
 
@@ -216,13 +220,8 @@ namespace Dune
       {
 #if defined(__SSE2__)
         if constexpr (R == 2)
-        {
-          if (hasFma())
-            return upperProduct2Fma(stencil.start.data(), stencil.shape.data(), stencil.offsets.data(), val,
-                                    stencil.rows(), arg, dest);
           return upperProduct2(stencil.start.data(), stencil.shape.data(), stencil.offsets.data(), val,
                                stencil.rows(), arg, dest);
-        }
 #endif
         return upperProductScalar<R>(stencil, val, arg, dest);
       }
@@ -650,6 +649,20 @@ namespace Dune
       const std::vector<int>& rowStart() const { return rowStart_; }
       const std::vector<int>& columns() const { return columns_; }
       const std::vector<double>& values() const { return values_; }
+
+      //! the upper half that the products read, of a matrix that is symmetric(): row r's entries are
+      //! upperValues()[k] for k in [upperStencil().start[r], upperStencil().start[r+1])
+      const UpperStencil& upperStencil() const
+      {
+        if (!symmetric())
+          DUNE_THROW(InvalidStateException, "matrix '" << name_ << "' is not symmetric");
+        return *upper_;
+      }
+      const std::vector<double>& upperValues() const
+      {
+        upperStencil();
+        return upperValues_;
+      }
 
       void communicate() const {}
 
