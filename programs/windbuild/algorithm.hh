@@ -42,6 +42,17 @@ namespace WindBuild
                                              Dune::Fem::LagrangeMatrixTraits<SpaceType>>
     MatrixType;
 
+  //! weights of the stiffness term in the theta scheme (M + 0.6 dt K) u_new = (M - 0.4 dt K) u + dt b with
+  //! theta 0.6: -(1 - theta) in the explicit matrix, theta in the implicit one (no unit)
+  constexpr double explicitWeight = -0.4;
+  constexpr double implicitWeight = 0.6;
+  //! the CG solve stops at a residual of at most this fraction of the right-hand side (relative, no unit)
+  constexpr double solverTolerance = 1e-8;
+  //! CG iteration limit: the largest unsigned 32-bit value, no practical limit
+  constexpr unsigned int solverIterationLimit = 4294967295u;
+  //! an equilibrated field whose L2 norm is below this (speed times length) is written as it is
+  constexpr double negligibleNorm = 1e-10;
+
   //! the L2 norm, which must be finite to rescale by it
   inline double finiteNorm(const Dune::Fem::L2Norm<GridPartType>& norm, const DiscreteFunctionType& u,
                            const char* what)
@@ -88,8 +99,8 @@ inline void algorithm(const WindBuild::GridType& grid, double timeStep)
     rhs.clear();
     DiscreteFunctionType tmp("tmp", space);
 
-    const EllipticOperatorType explicitOperator(ModelType(timeProvider, -0.4));
-    const EllipticOperatorType implicitOperator(ModelType(timeProvider, 0.6));
+    const EllipticOperatorType explicitOperator(ModelType(timeProvider, explicitWeight));
+    const EllipticOperatorType implicitOperator(ModelType(timeProvider, implicitWeight));
 
     timeProvider.init(timeStep);
     if (!timeProvider.timeStepValid())
@@ -103,10 +114,11 @@ inline void algorithm(const WindBuild::GridType& grid, double timeStep)
     explicitMatrix.reserveSymmetric(implicitMatrix);
     explicitOperator.jacobian(solution, explicitMatrix);
 
-    const Dune::Fem::CGInverseOperator<DiscreteFunctionType> solver(implicitMatrix, 1e-8, 1e-8, 4294967295u);
+    const Dune::Fem::CGInverseOperator<DiscreteFunctionType> solver(implicitMatrix, solverTolerance, solverTolerance,
+                                                                    solverIterationLimit);
 
     norm0 = finiteNorm(l2norm, solution, "before smoothing");
-    if (norm0 < 1e-10)
+    if (norm0 < negligibleNorm)
     {
       writeField(grid, solution);
       return;

@@ -20,6 +20,10 @@
 
 namespace
 {
+  //! step of the smoothing's time, in the unit of windbuild.endtime (the time provider scales it by
+  //! fem.timeprovider.factor)
+  constexpr double smoothingTimeStep = 0.002;
+
   //! peak memory of a run per grid element (space, functions, both matrices, solver), an upper bound
   const std::uint64_t bytesPerElement = 3584;
 
@@ -79,7 +83,7 @@ int main(int argc, char** argv)
 
     try
     {
-      algorithm(grid, 0.002);
+      algorithm(grid, smoothingTimeStep);
     }
     catch (const std::bad_alloc&)
     {
