@@ -127,7 +127,7 @@ namespace
       benchmark::DoNotOptimize(matrix.applyDot(u, w));
       benchmark::ClobberMemory();
     }
-    state.counters["entries"] = double(matrix.values().size());
+    state.counters["entries"] = double(matrix.upperValues().size());
   }
   BENCHMARK(MatrixProduct)->Unit(benchmark::kMicrosecond);
 
