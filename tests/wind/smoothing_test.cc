@@ -296,6 +296,29 @@ namespace
               dot);
     for (std::size_t i = 0; i < u.size(); ++i)
       ASSERT_EQ(w.dof(i), reference.dof(i)) << i;
+
+    // the next CG direction p = beta p - r formed in the product's pass, against the reference and
+    // against forming it first
+    Function r("r", s.space), p(u), q(u), first(u);
+    for (auto it = r.dbegin(); it != r.dend(); ++it)
+      *it = std::ldexp(mantissa(rng), int(exponent(rng)));
+    const double beta = 0.37;
+    const double fused = matrix.directionApplyDot(beta, p, r, w);
+    EXPECT_EQ(Dune::Fem::Impl::upperProductScalar<2>(matrix.upperStencil(), matrix.upperValues().data(),
+                                                        q.leakPointer(), reference.leakPointer(), q.leakPointer(), beta,
+                                                        r.leakPointer()),
+              fused);
+    for (std::size_t i = 0; i < u.size(); ++i)
+      first.dof(i) = beta * first.dof(i) - r.dof(i);
+    Function separate("separate", s.space);
+    EXPECT_EQ(matrix.applyDot(first, separate), fused);
+    for (std::size_t i = 0; i < u.size(); ++i)
+    {
+      ASSERT_EQ(p.dof(i), q.dof(i)) << i;
+      ASSERT_EQ(p.dof(i), first.dof(i)) << i;
+      ASSERT_EQ(w.dof(i), reference.dof(i)) << i;
+      ASSERT_EQ(w.dof(i), separate.dof(i)) << i;
+    }
   }
 
   TEST(SparseRowMatrix, SymmetricMatricesShareOneStencil)

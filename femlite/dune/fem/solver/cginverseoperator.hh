@@ -90,6 +90,19 @@ namespace Dune
         return dot(p.leakPointer(), h.leakPointer(), p.size());
       }
 
+      // p = beta p - r, then h = op(p), returning p . h
+      double directionApplyDot(double beta, DiscreteFunctionType& p, const DiscreteFunctionType& r,
+                               DiscreteFunctionType& h) const
+      {
+        if (matrix_)
+          return matrix_->directionApplyDot(beta, p, r, h);
+        double* d = p.leakPointer();
+        const double* s = r.leakPointer();
+        for (std::size_t i = 0; i < p.size(); ++i)
+          d[i] = beta * d[i] - s[i];
+        return applyDot(p, h);
+      }
+
       // x += alpha p; r += alpha h; returns r . r
       static double update(double alpha, const double* p, const double* h, double* x, double* r, std::size_t n)
       {
@@ -186,13 +199,9 @@ namespace Dune
         unsigned int k = 0;
         while (rho > tol && k < maxIter_)
         {
-          if (k > 0)
-          {
-            const double beta = rho / rhoPrev;
-            for (std::size_t i = 0; i < n; ++i)
-              p[i] = beta * p[i] - r[i];
-          }
-          const double alpha = stepLength(rho, applyDot(pf, hf), k);
+          // the next direction p = beta p - r, in the product's pass where the matrix allows
+          const double curvature = k > 0 ? directionApplyDot(rho / rhoPrev, pf, rf, hf) : applyDot(pf, hf);
+          const double alpha = stepLength(rho, curvature, k);
           rhoPrev = rho;
           rho = update(alpha, p, h, x, r, n);
           trace(k, rho);

@@ -36,6 +36,17 @@ namespace Dune
           s += a[i] * b[i];
         return s;
       }
+
+      //! p = beta p - r (the next search direction of conjugate gradients), then applyDot(p, y)
+      virtual double directionApplyDot(double beta, DiscreteFunction& p, const DiscreteFunction& r,
+                                       DiscreteFunction& y) const
+      {
+        double* d = p.leakPointer();
+        const double* s = r.leakPointer();
+        for (std::size_t i = 0; i < p.size(); ++i)
+          d[i] = beta * d[i] - s[i];
+        return applyDot(p, y);
+      }
     };
 
   } // namespace Fem

@@ -102,10 +102,13 @@ namespace Dune
 
       // dest = A arg for the upper half of a symmetric A, returning arg . dest: row r adds its entries to
       // dest[r] and their mirror images to the later rows, so dest[r] is complete once row r is done;
-      // dest is cleared just ahead of the rows that write into it. R components per node; two partial
-      // sums per row shorten the dependency chains. The reference for the vector kernel below.
+      // dest is cleared just ahead of the rows that write into it. With direction (arg itself), arg
+      // first becomes beta arg - minus, node by node just ahead of the rows that read it. R components
+      // per node; two partial sums per row shorten the dependency chains. The reference for the vector
+      // kernel below.
       template <int R>
-      double upperProductScalar(const UpperStencil& stencil, const double* val, const double* arg, double* dest)
+      double upperProductScalar(const UpperStencil& stencil, const double* val, const double* arg, double* dest,
+                                double* direction = nullptr, double beta = 0.0, const double* minus = nullptr)
       {
         const int rows = stencil.rows();
         const int* start = stencil.start.data();
@@ -122,7 +125,12 @@ namespace Dune
           const int* off = offsets + shape[r];
           const int count = start[r + 1] - start[r];
           for (const int reach = r + off[count - 1]; zeroed <= reach; ++zeroed)
-            std::fill(dest + n * zeroed, dest + n * (zeroed + 1), 0.0);
+            for (std::size_t c = n * zeroed; c < n * (zeroed + 1); ++c)
+            {
+              dest[c] = 0.0;
+              if (direction)
+                direction[c] = beta * direction[c] - minus[c];
+            }
           double sum[R], other[R];
           for (int c = 0; c < R; ++c)
           {
@@ -172,20 +180,27 @@ namespace Dune
       __attribute__((target_clones("avx2", "default")))
 #endif
       inline double upperProduct2(const int* start, const int* shape, const int* offsets, const double* val, int rows,
-                                  const double* arg, double* dest)
+                                  const double* arg, double* dest, double* direction, double beta, const double* minus)
       {
         __m128d product = _mm_setzero_pd();
+        const __m128d scale = _mm_set1_pd(beta);
         int zeroed = 0;
         for (int r = 0; r < rows; ++r)
         {
           const double* own = arg + 2 * std::size_t(r);
           double* d = dest + 2 * std::size_t(r);
-          const __m128d x = _mm_loadu_pd(own);
           const double* v = val + start[r];
           const int* off = offsets + shape[r];
           const int count = start[r + 1] - start[r];
           for (const int reach = r + off[count - 1]; zeroed <= reach; ++zeroed)
-            _mm_storeu_pd(dest + 2 * std::size_t(zeroed), _mm_setzero_pd());
+          {
+            const std::size_t i = 2 * std::size_t(zeroed);
+            _mm_storeu_pd(dest + i, _mm_setzero_pd());
+            if (direction)
+              _mm_storeu_pd(direction + i,
+                            _mm_sub_pd(_mm_mul_pd(scale, _mm_loadu_pd(direction + i)), _mm_loadu_pd(minus + i)));
+          }
+          const __m128d x = _mm_loadu_pd(own);
           __m128d sum = _mm_mul_pd(_mm_set1_pd(v[0]), x), other = _mm_setzero_pd();
           int k = 1;
           for (; k + 1 < count; k += 2)
@@ -216,14 +231,15 @@ namespace Dune
 
       //! the upper-half product on the fastest path for R components
       template <int R>
-      double upperProduct(const UpperStencil& stencil, const double* val, const double* arg, double* dest)
+      double upperProduct(const UpperStencil& stencil, const double* val, const double* arg, double* dest,
+                          double* direction = nullptr, double beta = 0.0, const double* minus = nullptr)
       {
 #if defined(__SSE2__)
         if constexpr (R == 2)
           return upperProduct2(stencil.start.data(), stencil.shape.data(), stencil.offsets.data(), val,
-                               stencil.rows(), arg, dest);
+                               stencil.rows(), arg, dest, direction, beta, minus);
 #endif
-        return upperProductScalar<R>(stencil, val, arg, dest);
+        return upperProductScalar<R>(stencil, val, arg, dest, direction, beta, minus);
       }
     } // namespace Impl
 
@@ -462,6 +478,16 @@ namespace Dune
       double applyDot(const DomainFunction& arg, RangeFunction& dest) const override
       {
         return applyRows(arg.leakPointer(), dest.leakPointer(), true);
+      }
+
+      //! p = beta p - r, then dest = A p, returning p . dest; a symmetric matrix updates p in the same pass
+      double directionApplyDot(double beta, DomainFunction& p, const DomainFunction& r, RangeFunction& dest) const override
+      {
+        prepare();
+        if (!symmetric_)
+          return AssembledMatrixOperator<DomainFunction>::directionApplyDot(beta, p, r, dest);
+        return Impl::upperProduct<blockSize>(*upper_, upperValues_.data(), p.leakPointer(), dest.leakPointer(),
+                                             p.leakPointer(), beta, r.leakPointer());
       }
 
       void extractDiagonal(DomainFunction& diag) const override
