@@ -24,8 +24,9 @@ namespace
   //! fem.timeprovider.factor)
   constexpr double smoothingTimeStep = 0.002;
 
-  //! peak memory of a run per grid element (space, functions, both matrices, solver), an upper bound
-  const std::uint64_t bytesPerElement = 3584;
+  //! peak memory of a run per grid element (space, functions, both matrices on one stencil, solver), an
+  //! upper bound: about 0.9 KiB, 1.1 KiB with fem.preconditioning
+  const std::uint64_t bytesPerElement = 1280;
 
   //! Refuses a refined grid that the machine's memory or the matrices' int indices cannot hold.
   void checkSize(const WindBuild::GridType& grid)
