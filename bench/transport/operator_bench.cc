@@ -1,4 +1,5 @@
-// One application of the DG transport operator (gradient pass + transport pass) on n x n elements.
+// One application of the DG transport operator (gradient pass + transport pass) on n x n elements, with
+// each of its loops: 1 the element loop, 2 the baseline lanes, 3 the AVX2 lanes.
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -8,58 +9,12 @@
 
 #include <dune/fem/io/parameter.hh>
 #include <dune/fem/misc/mpimanager.hh>
-#include <dune/fem/operator/lagrangeinterpolation.hh>
-#include <dune/grid/spgrid.hh>
 
-#include <dune_orvo/dgoperator.hh>
-#include <dune_orvo/model.hh>
-#include <dune_orvo/problem.hh>
+#include "support/dgchain.hh"
 
 namespace
 {
-  typedef Dune::SPGrid<double, 2> Grid;
-  typedef Dune::Fem::LevelGridPart<Grid> GridPart;
-  typedef Dune::U0<Grid> Problem;
-  typedef AdvectionDiffusionModel<GridPart, Problem> Model;
-  typedef UpwindFlux<Model> Flux;
-  typedef Dune::DGAdvectionDiffusionOperator<Model, UpwindFlux, 1> Operator;
-  typedef Dune::DGAdvectionDiffusionTraits<Model, 1> Traits;
-  typedef Dune::FieldVector<double, 2> Vec;
-
-  struct RotatingWind
-  {
-    void evaluate(const Vec& x, Vec& v) const { v = Vec({ 0.5 - x[1], x[0] - 0.5 }); }
-  };
-
-  //! the operator's pass chain, with the wind interpolated instead of read from a file
-  struct Chain
-  {
-    explicit Chain(int n)
-      : grid(Vec(0.0), Vec(1.0), std::array<int, 2>{ n, n }), model(problem), flux(model), gridPart(grid),
-        velocitySpace(gridPart), velocity("velocity", velocitySpace), gradientSpace(gridPart), space(gridPart),
-        gradientModel(model), transportModel(model, flux), velocityPass(velocity, startPass),
-        gradientPass(gradientModel, velocityPass, gradientSpace), transportPass(transportModel, gradientPass, space)
-    {
-      Dune::Fem::LagrangeInterpolation<Traits::VelocityType>::interpolateFunction(RotatingWind(), velocity);
-      transportPass.prepare();
-    }
-
-    Grid grid;
-    Problem problem;
-    Model model;
-    Flux flux;
-    GridPart gridPart;
-    Traits::VelocitySpaceType velocitySpace;
-    Traits::VelocityType velocity;
-    Traits::GradientSpaceType gradientSpace;
-    Traits::SolutionSpaceType space;
-    Operator::GradientModelType gradientModel;
-    Operator::TransportModelType transportModel;
-    Operator::StartPassType startPass;
-    Operator::VelocityPassType velocityPass;
-    Operator::GradientPassType gradientPass;
-    Operator::TransportPassType transportPass;
-  };
+  typedef OrvoTest::DGVec Vec;
 
   void OperatorApplication(benchmark::State& state)
   {
@@ -68,18 +23,21 @@ namespace
     Dune::Parameter::append("dune_orvo.vulcano.concentration", "1");
     Dune::Parameter::append("dune_orvo.vulcano.radius", "0.05");
     Dune::Parameter::append("dune_orvo.vulcano.position", "0.3 0.4");
-    Chain chain(n);
+    // the operator's pass chain with a rotating wind
+    OrvoTest::DGChain chain(Vec(0.0), Vec(1.0), { n, n }, {},
+                            [](const Vec& x) { return Vec({ 0.5 - x[1], x[0] - 0.5 }); });
+    chain.op.setKernel(Dune::DGKernel(state.range(1)));
     const std::size_t size = 3 * std::size_t(n) * n;
     std::vector<double> u(size), f(size);
     for(std::size_t k = 0; k < size; ++k)
       u[k] = std::sin(0.001 * double(k));
-    chain.transportPass.setTime(0.05);
-    chain.startPass.setArgument(u.data());
+    chain.setTime(0.05);
+    chain(u.data(), f.data());  // the first application allocates the gradient pass's result
     double seconds = 0.0;
     for(auto _ : state)
     {
       const auto start = std::chrono::steady_clock::now();
-      chain.transportPass.compute(f.data());
+      chain(u.data(), f.data());
       benchmark::DoNotOptimize(f.data());
       benchmark::ClobberMemory();
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -89,7 +47,10 @@ namespace
     state.counters["elements"] = elements;
   }
 
-  BENCHMARK(OperatorApplication)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+  BENCHMARK(OperatorApplication)
+    ->ArgsProduct({ { 250, 1000, 2000 }, { 1, 2, 3 } })
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

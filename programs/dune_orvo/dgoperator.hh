@@ -14,6 +14,7 @@
 #include <dune/fem/gridpart/levelgridpart.hh>
 #include <dune/fem/io/parameter.hh>
 #include <dune/fem/operator/common/spaceoperatorif.hh>
+#include <dune/fem/operator/lagrangeinterpolation.hh>
 #include <dune/fem/pass/dgtopology.hh>
 #include <dune/fem/pass/insertfunctionpass.hh>
 #include <dune/fem/pass/localdg.hh>
@@ -71,8 +72,18 @@ namespace Dune
     typedef LocalDGPass<GradientModelType, VelocityPassType, 2> GradientPassType;
     typedef LocalDGPass<TransportModelType, GradientPassType, 3> TransportPassType;
 
+  private:
+    struct WindFile {};
+
+  public:
     //! builds spaces and passes, then reads the wind (plumerun.windbuild.vector.file, .path)
     DGAdvectionDiffusionOperator(GridType& grid, const NumFluxType& flux)
+      : DGAdvectionDiffusionOperator(grid, flux, WindFile())
+    {}
+
+    //! builds spaces and passes with the wind interpolated from a function wind.evaluate(x, v)
+    template<class Wind>
+    DGAdvectionDiffusionOperator(GridType& grid, const NumFluxType& flux, const Wind& wind)
       : grid_(grid), model_(flux.model), gridPart_(grid), velocitySpace_(gridPart_),
         velocity_("velocity", velocitySpace_), gradientSpace_(gridPart_), solutionSpace_(gridPart_),
         gradientModel_(model_), transportModel_(model_, flux),
@@ -80,7 +91,7 @@ namespace Dune
         gradientPass_(gradientModel_, velocityPass_, gradientSpace_),
         transportPass_(transportModel_, gradientPass_, solutionSpace_)
     {
-      readWind();
+      setWind(wind);
       // the wind is final now: its values at the quadrature points and the face data are computed once
       transportPass_.prepare();
       warnEmptyVent();
@@ -105,6 +116,18 @@ namespace Dune
     const VelocityType& velocity() const { return velocity_; }
     const GridPartType& gridPart() const { return gridPart_; }
 
+    //! the passes, for tests and benchmarks
+    StartPassType& startPass() const { return startPass_; }
+    GradientPassType& gradientPass() const { return gradientPass_; }
+    TransportPassType& transportPass() const { return transportPass_; }
+
+    //! the loop both DG passes run (DGKernel::automatic: the fastest this processor has)
+    void setKernel(DGKernel kernel)
+    {
+      gradientPass_.setKernel(kernel);
+      transportPass_.setKernel(kernel);
+    }
+
   private:
     void apply(const double* u, double* f) const
     {
@@ -112,7 +135,13 @@ namespace Dune
       transportPass_.compute(f);
     }
 
-    void readWind()
+    template<class Wind>
+    void setWind(const Wind& wind)
+    {
+      Fem::LagrangeInterpolation<VelocityType>::interpolateFunction(wind, velocity_);
+    }
+
+    void setWind(const WindFile&)
     {
       const std::string file = Parameter::getValue<std::string>("plumerun.windbuild.vector.file");
       const std::string path = Parameter::getValue<std::string>("plumerun.windbuild.vector.path");

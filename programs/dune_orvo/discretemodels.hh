@@ -13,6 +13,8 @@
 //!   the inserted functions alone;
 //! - interiorFaceFlux(face, data, argsIn, argsOut, gIn, gOut), boundaryFaceFlux(face, data, argsIn, g):
 //!   return the wave speed.
+//! The flux formulas are templates over the point's number type: a pass that evaluates several
+//! elements at once hands them points, arguments and results whose numbers are Lanes.
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include <dune/common/fvector.hh>
 #include <dune/fem/io/parameter.hh>
 #include <dune/fem/pass/dgpoints.hh>
+#include <dune/fem/pass/lanes.hh>
 
 namespace Dune
 {
@@ -50,10 +53,10 @@ namespace Dune
     void setEntity(double volume) { insideVolume = volume; }
     void setNeighbor(double volume) { outsideVolume = volume; }
 
-    template<class Args>
-    void volumeFlux(const VolumePoint&, const Args& args, JacobianRangeType& f) const
+    template<class Point, class Args, class Jacobian>
+    void volumeFlux(const Point&, const Args& args, Jacobian& f) const
     {
-      const double u = std::get<1>(args)[0];
+      const auto u = std::get<1>(args)[0];
       f[0][0] = u; f[0][1] = 0.0;
       f[1][0] = 0.0; f[1][1] = u;
     }
@@ -66,21 +69,21 @@ namespace Dune
     template<class Args>
     FaceData boundaryFaceData(const FacePoint&, const Args&) const { return FaceData(); }
 
-    template<class Args>
-    double interiorFaceFlux(const FacePoint& p, const FaceData&, const Args& in, const Args& out,
-                            RangeType& gIn, RangeType& gOut) const
+    template<class Point, class Args, class Range>
+    typename Point::Field interiorFaceFlux(const Point& p, const FaceData&, const Args& in, const Args& out,
+                                           Range& gIn, Range& gOut) const
     {
-      const double mean = 0.5 * (std::get<1>(in)[0] + std::get<1>(out)[0]);
+      const auto mean = 0.5 * (std::get<1>(in)[0] + std::get<1>(out)[0]);
       gIn[0] = mean * p.normal[0];
       gIn[1] = mean * p.normal[1];
       gOut = gIn;
       return 2.0 * diffusionSpeedFactor * model->timeStepDiffusion;
     }
 
-    template<class Args>
-    double boundaryFaceFlux(const FacePoint& p, const FaceData&, const Args& in, RangeType& g) const
+    template<class Point, class Args, class Range>
+    typename Point::Field boundaryFaceFlux(const Point& p, const FaceData&, const Args& in, Range& g) const
     {
-      const double u = std::get<1>(in)[0];
+      const auto u = std::get<1>(in)[0];
       g[0] = u * p.normal[0];
       g[1] = u * p.normal[1];
       return diffusionSpeedFactor * model->timeStepDiffusion;
@@ -125,14 +128,14 @@ namespace Dune
     void setNeighbor(double volume)
     {
       outsideVolume = volume;
-      penaltyScale_ = penalty * model->diffusionCoefficient / (0.5 * (insideVolume + outsideVolume));
+      penaltyScale_ = penaltyScale(insideVolume, outsideVolume);
     }
 
-    template<class Args>
-    void volumeFlux(const VolumePoint&, const Args& args, JacobianRangeType& f) const
+    template<class Point, class Args, class Jacobian>
+    void volumeFlux(const Point&, const Args& args, Jacobian& f) const
     {
       const auto& v = std::get<0>(args);
-      const double u = std::get<1>(args)[0];
+      const auto u = std::get<1>(args)[0];
       const auto& sigma = std::get<2>(args);
       const double eps = model->diffusionCoefficient;
       f[0][0] = u * v[0] + eps * sigma[0];
@@ -162,6 +165,29 @@ namespace Dune
       return 0.0;
     }
 
+    //! the same at W points at once; lanes near the vent take the formula above
+    template<int W, class Args, class Range>
+    Lanes<W> sourceTerm(const DGVolumePoint<2, Lanes<W>>& p, const Args& args, Range& s) const
+    {
+      const auto& problem = model->problem;
+      const Lanes<W> dx = p.x[0] - problem.ventPosition[0];
+      const Lanes<W> dy = p.x[1] - problem.ventPosition[1];
+      s[0] = 0.0;
+      if(!any(dx * dx + dy * dy <= Lanes<W>(farSquared_)))
+        return 0.0;
+      Lanes<W> estimate;
+      for(int k = 0; k < W; ++k)
+      {
+        VolumePoint point;
+        point.time = p.time;
+        point.x = { p.x[0][k], p.x[1][k] };
+        RangeType value;
+        estimate.set(k, sourceTerm(point, args, value));
+        s[0].set(k, value[0]);
+      }
+      return estimate;
+    }
+
     template<class Args>
     FaceData interiorFaceData(const FacePoint& p, const Args& in, const Args& out) const
     {
@@ -178,26 +204,28 @@ namespace Dune
       return vb > 0.0 ? vb * p.length : 0.0;
     }
 
-    template<class Args>
-    double interiorFaceFlux(const FacePoint& p, const FaceData& vn, const Args& in, const Args& out,
-                            RangeType& gIn, RangeType& gOut) const
+    template<class Point, class Args, class Range>
+    typename Point::Field interiorFaceFlux(const Point& p, const typename Point::Field& vn, const Args& in,
+                                           const Args& out, Range& gIn, Range& gOut) const
     {
-      const double uIn = std::get<1>(in)[0];
-      const double uOut = std::get<1>(out)[0];
+      typedef typename Point::Field Real;
+      const Real uIn = std::get<1>(in)[0];
+      const Real uOut = std::get<1>(out)[0];
       const auto& sIn = std::get<2>(in);
       const auto& sOut = std::get<2>(out);
       const double eps = model->diffusionCoefficient;
-      const double upwind = (vn > 0.0) ? uIn : uOut;
+      const Real upwind = select(vn > Real(0.0), uIn, uOut);
       // K = P eps |n|^2 / (0.5 (|E| + |N|))
-      const double K = penaltyScale_ * (p.length * p.length);
-      const double sigmaN = (sIn[0] + sOut[0]) * p.normal[0] + (sIn[1] + sOut[1]) * p.normal[1];
+      const Real K = penaltyScaleAt(p) * (p.length * p.length);
+      const Real sigmaN = (sIn[0] + sOut[0]) * p.normal[0] + (sIn[1] + sOut[1]) * p.normal[1];
       gIn[0] = upwind * vn + 0.5 * eps * sigmaN + K * (uIn - uOut);
       gOut = gIn;
-      return std::max(diffusionSpeedFactor * K, std::abs(vn));
+      return max(diffusionSpeedFactor * K, abs(vn));
     }
 
-    template<class Args>
-    double boundaryFaceFlux(const FacePoint&, const FaceData& outflow, const Args& in, RangeType& g) const
+    template<class Point, class Args, class Range>
+    typename Point::Field boundaryFaceFlux(const Point&, const typename Point::Field& outflow, const Args& in,
+                                           Range& g) const
     {
       g[0] = outflow * std::get<1>(in)[0];
       return 0.0;
@@ -211,6 +239,19 @@ namespace Dune
     double diffusionSpeedFactor = 4.0;
 
   private:
+    template<class Real>
+    Real penaltyScale(const Real& inside, const Real& outside) const
+    {
+      return penalty * model->diffusionCoefficient / (0.5 * (inside + outside));
+    }
+    //! a scalar pass has set the neighbour; lanes carry both volumes in the point
+    double penaltyScaleAt(const FacePoint&) const { return penaltyScale_; }
+    template<int W>
+    Lanes<W> penaltyScaleAt(const DGFacePoint<2, Lanes<W>>& p) const
+    {
+      return penaltyScale(p.insideVolume, p.outsideVolume);
+    }
+
     double farSquared_ = 0.0;
     double penaltyScale_ = 0.0;
     mutable double pulseTime_ = std::numeric_limits<double>::quiet_NaN();

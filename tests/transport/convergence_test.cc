@@ -21,64 +21,22 @@
 #include <dune_orvo/model.hh>
 #include <dune_orvo/problem.hh>
 
+#include "support/dgchain.hh"
+
 namespace
 {
-  typedef Dune::SPGrid<double, 2> Grid;
-  typedef Dune::Fem::LevelGridPart<Grid> GridPart;
-  typedef Dune::U0<Grid> Problem;
-  typedef AdvectionDiffusionModel<GridPart, Problem> Model;
-  typedef UpwindFlux<Model> Flux;
-  typedef Dune::DGAdvectionDiffusionOperator<Model, UpwindFlux, 1> Operator;
-  typedef Dune::DGAdvectionDiffusionTraits<Model, 1> Traits;
-  typedef Traits::VelocityType Velocity;
   typedef Dune::FieldVector<double, 2> Vec;
   const double pi = 3.141592653589793;
 
-  struct ConstantWind
-  {
-    Vec v;
-    void evaluate(const Vec&, Vec& value) const { value = v; }
-  };
-
   //! the operator's pass chain on the periodic unit square with n x n cells and a constant wind;
   //! also the ODE operator seen by the implicit midpoint kernel
-  struct PeriodicChain
+  struct PeriodicChain : OrvoTest::DGChain
   {
     PeriodicChain(int n, const Vec& wind)
-      : cells(n), grid(Vec(0.0), Vec(1.0), { n, n }, std::bitset<2>("11")), problem(), model(problem), flux(model),
-        gridPart(grid), velocitySpace(gridPart), velocity("velocity", velocitySpace), gradientSpace(gridPart),
-        space(gridPart), gradientModel(model), transportModel(model, flux), velocityPass(velocity, startPass),
-        gradientPass(gradientModel, velocityPass, gradientSpace), transportPass(transportModel, gradientPass, space)
-    {
-      Dune::Fem::LagrangeInterpolation<Velocity>::interpolateFunction(ConstantWind{ wind }, velocity);
-      transportPass.prepare();
-    }
-
-    int size() const { return 3 * cells * cells; }
-    void setTime(double t) { transportPass.setTime(t); }
-    double timeStepEstimate() const { return transportPass.timeStepEstimate(); }
-    void operator()(const double* u, double* f) const
-    {
-      startPass.setArgument(u);
-      transportPass.compute(f);
-    }
+      : DGChain(Vec(0.0), Vec(1.0), { n, n }, std::bitset<2>("11"), [wind](const Vec&) { return wind; }), cells(n)
+    {}
 
     int cells;
-    Grid grid;
-    Problem problem;
-    Model model;
-    Flux flux;
-    GridPart gridPart;
-    Traits::VelocitySpaceType velocitySpace;
-    Velocity velocity;
-    Traits::GradientSpaceType gradientSpace;
-    Traits::SolutionSpaceType space;
-    Operator::GradientModelType gradientModel;
-    Operator::TransportModelType transportModel;
-    mutable Operator::StartPassType startPass;
-    mutable Operator::VelocityPassType velocityPass;
-    mutable Operator::GradientPassType gradientPass;
-    mutable Operator::TransportPassType transportPass;
   };
 
   struct Exact

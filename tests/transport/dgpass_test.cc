@@ -19,67 +19,14 @@
 #include <dune_orvo/model.hh>
 #include <dune_orvo/problem.hh>
 
+#include "support/dgchain.hh"
+
 namespace
 {
-  typedef Dune::SPGrid<double, 2> Grid;
-  typedef Dune::Fem::LevelGridPart<Grid> GridPart;
-  typedef Dune::U0<Grid> Problem;
-  typedef AdvectionDiffusionModel<GridPart, Problem> Model;
-  typedef UpwindFlux<Model> Flux;
-  typedef Dune::DGAdvectionDiffusionOperator<Model, UpwindFlux, 1> Operator;
-  typedef Dune::DGAdvectionDiffusionTraits<Model, 1> Traits;
-  typedef Traits::VelocityType Velocity;
-  typedef Traits::SolutionType Solution;
   typedef Dune::FieldVector<double, 2> Vec;
 
-  struct Wind
-  {
-    std::function<Vec(const Vec&)> v;
-    void evaluate(const Vec& x, Vec& value) const { value = v(x); }
-  };
-
   //! the operator's pass chain on a grid with a wind given as a function
-  struct Chain
-  {
-    Chain(const Vec& lower, const Vec& upper, std::array<int, 2> cells, std::bitset<2> periodic,
-          std::function<Vec(const Vec&)> wind)
-      : grid(lower, upper, cells, periodic), problem(), model(problem), flux(model), gridPart(grid),
-        velocitySpace(gridPart), velocity("velocity", velocitySpace), gradientSpace(gridPart), space(gridPart),
-        gradientModel(model), transportModel(model, flux), velocityPass(velocity, startPass),
-        gradientPass(gradientModel, velocityPass, gradientSpace), transportPass(transportModel, gradientPass, space)
-    {
-      Dune::Fem::LagrangeInterpolation<Velocity>::interpolateFunction(Wind{ wind }, velocity);
-      transportPass.prepare();
-    }
-
-    std::vector<double> apply(const std::vector<double>& u, double time)
-    {
-      std::vector<double> f(u.size());
-      transportPass.setTime(time);
-      startPass.setArgument(u.data());
-      transportPass.compute(f.data());
-      return f;
-    }
-
-    int size() const { return grid.size(0); }
-    double volume() const { return grid.levelData(grid.maxLevel()).volume; }
-
-    Grid grid;
-    Problem problem;
-    Model model;
-    Flux flux;
-    GridPart gridPart;
-    Traits::VelocitySpaceType velocitySpace;
-    Velocity velocity;
-    Traits::GradientSpaceType gradientSpace;
-    Traits::SolutionSpaceType space;
-    Operator::GradientModelType gradientModel;
-    Operator::TransportModelType transportModel;
-    Operator::StartPassType startPass;
-    Operator::VelocityPassType velocityPass;
-    Operator::GradientPassType gradientPass;
-    Operator::TransportPassType transportPass;
-  };
+  typedef OrvoTest::DGChain Chain;
 
   class DGPass : public ::testing::Test
   {

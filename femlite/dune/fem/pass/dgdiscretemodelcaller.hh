@@ -8,7 +8,9 @@
 //! lie element by element (3 R per element, component fastest); they are evaluated from the fixed
 //! basis tables. Inserted functions are constant: their volume values come from their cache, and at
 //! faces they are read only once, when the pass builds its face data.
+//! The lane forms evaluate W consecutive elements at once from their DoFs gathered into registers.
 
+#include <array>
 #include <cstddef>
 #include <tuple>
 #include <utility>
@@ -16,6 +18,7 @@
 #include <dune/common/fvector.hh>
 #include <dune/fem/pass/dgpoints.hh>
 #include <dune/fem/pass/dgtopology.hh>
+#include <dune/fem/pass/lanes.hh>
 #include <dune/fem/pass/pass.hh>
 
 namespace Dune
@@ -29,7 +32,14 @@ namespace Dune
     template<int... ids>
     struct Types<Selector<ids...>>
     {
-      typedef std::tuple<typename Impl::PassOfId<PreviousPassImp, ids>::type::RangeType...> ArgumentTuple;
+      template<int id>
+      using Pass = typename Impl::PassOfId<PreviousPassImp, id>::type;
+      typedef std::tuple<typename Pass<ids>::RangeType...> ArgumentTuple;
+      template<int W>
+      using LaneArgumentTuple = std::tuple<std::array<Lanes<W>, Pass<ids>::dimRange>...>;
+      //! the DoFs of the computed inputs on W elements (none for inserted ones)
+      template<int W>
+      using LaneDofTuple = std::tuple<std::array<Lanes<W>, Pass<ids>::constant ? 0 : 3 * Pass<ids>::dimRange>...>;
       static constexpr int idList[sizeof...(ids)] = { ids... };
     };
 
@@ -39,6 +49,10 @@ namespace Dune
     typedef typename DiscreteModelType::SelectorType SelectorType;
     typedef typename Types<SelectorType>::ArgumentTuple ArgumentTuple;
     static const int numArgs = SelectorType::size;
+    template<int W>
+    using LaneArgumentTuple = typename Types<SelectorType>::template LaneArgumentTuple<W>;
+    template<int W>
+    using LaneDofTuple = typename Types<SelectorType>::template LaneDofTuple<W>;
 
     explicit DGDiscreteModelCaller(const PreviousPassType& previous) : previous_(previous) {}
 
@@ -59,6 +73,27 @@ namespace Dune
     void constantArguments(const Entity& element, const FieldVector<double, 2>& x, ArgumentTuple& args) const
     {
       fillConstant(element, x, args, std::make_index_sequence<numArgs>());
+    }
+
+    //! the DoFs of the computed inputs on the elements e, ..., e + W - 1
+    template<int W>
+    void gatherDofs(int e, LaneDofTuple<W>& dofs) const
+    {
+      gatherAll(e, dofs, std::make_index_sequence<numArgs>());
+    }
+
+    //! all selected inputs at volume point q of the elements e, ..., e + W - 1 (dofs from gatherDofs(e))
+    template<int W>
+    void volumeArguments(int e, int q, const double* phi, const LaneDofTuple<W>& dofs, LaneArgumentTuple<W>& args) const
+    {
+      fillVolumeLanes(e, q, phi, dofs, args, std::make_index_sequence<numArgs>());
+    }
+
+    //! the computed inputs at a point with basis values phi, from gathered DoFs
+    template<int W>
+    void faceArguments(const double* phi, const LaneDofTuple<W>& dofs, LaneArgumentTuple<W>& args) const
+    {
+      fillFaceLanes(phi, dofs, args, std::make_index_sequence<numArgs>());
     }
 
     //! lets every inserted input fill its cache
@@ -93,6 +128,71 @@ namespace Dune
         std::get<i>(args) = pass.volumeValue(e, q);
       else
         evaluateDG<Pass::dimRange>(pass.dofs(), e, phi, std::get<i>(args));
+    }
+
+    template<int R, int W, class Range>
+    static void evaluateDG(const std::array<Lanes<W>, 3 * R>& local, const double* phi, Range& value)
+    {
+      for(int c = 0; c < R; ++c)
+        value[c] = local[c] * phi[0] + local[R + c] * phi[1] + local[2 * R + c] * phi[2];
+    }
+
+    template<int W, std::size_t... i>
+    void gatherAll(int e, LaneDofTuple<W>& dofs, std::index_sequence<i...>) const
+    {
+      (gatherOne<i>(e, std::get<i>(dofs)), ...);
+    }
+    template<std::size_t i, int W, std::size_t size>
+    void gatherOne(int e, std::array<Lanes<W>, size>& local) const
+    {
+      const auto& pass = input<i>();
+      typedef std::decay_t<decltype(pass)> Pass;
+      if constexpr(!Pass::constant)
+      {
+        const double* first = pass.dofs() + std::size_t(size) * e;
+        for(std::size_t k = 0; k < size; ++k)
+          local[k] = Lanes<W>::strided(first + k, size);
+      }
+    }
+
+    template<int W, std::size_t... i>
+    void fillVolumeLanes(int e, int q, const double* phi, const LaneDofTuple<W>& dofs, LaneArgumentTuple<W>& args,
+                         std::index_sequence<i...>) const
+    {
+      (fillVolumeLane<i>(e, q, phi, dofs, args), ...);
+    }
+    template<std::size_t i, int W>
+    void fillVolumeLane(int e, int q, const double* phi, const LaneDofTuple<W>& dofs, LaneArgumentTuple<W>& args) const
+    {
+      const auto& pass = input<i>();
+      typedef std::decay_t<decltype(pass)> Pass;
+      auto& value = std::get<i>(args);
+      if constexpr(Pass::constant)
+      {
+        // the cache holds dimRange values per volume point, volume points element by element
+        static_assert(sizeof(typename Pass::RangeType) == Pass::dimRange * sizeof(double), "packed ranges");
+        const double* first = &pass.volumeValue(e, q)[0];
+        const std::size_t stride = std::size_t(Pass::dimRange) * DGReferenceTables::volumePoints;
+        for(int c = 0; c < Pass::dimRange; ++c)
+          value[c] = Lanes<W>::strided(first + c, stride);
+      }
+      else
+        evaluateDG<Pass::dimRange>(std::get<i>(dofs), phi, value);
+    }
+
+    template<int W, std::size_t... i>
+    void fillFaceLanes(const double* phi, const LaneDofTuple<W>& dofs, LaneArgumentTuple<W>& args,
+                       std::index_sequence<i...>) const
+    {
+      (fillFaceLane<i>(phi, dofs, args), ...);
+    }
+    template<std::size_t i, int W>
+    void fillFaceLane(const double* phi, const LaneDofTuple<W>& dofs, LaneArgumentTuple<W>& args) const
+    {
+      const auto& pass = input<i>();
+      typedef std::decay_t<decltype(pass)> Pass;
+      if constexpr(!Pass::constant)
+        evaluateDG<Pass::dimRange>(std::get<i>(dofs), phi, std::get<i>(args));
     }
 
     template<std::size_t... i>

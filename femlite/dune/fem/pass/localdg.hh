@@ -10,9 +10,18 @@
 //! multiplied by 1/|E| (orthonormal basis). The time-step estimate is a third of the smallest
 //! min(|E|, |N|) / sum(w * wave speed) over the faces. Everything that depends only on the grid and on
 //! inserted functions is computed by the constructor; an application allocates nothing.
+//!
+//! Two loops give the same bits: the element loop (the reference), and a lane loop that evaluates W
+//! consecutive elements at once wherever a run of elements has the same kinds of faces (along a row
+//! of a structured grid) and the element loop elsewhere, with every sum in the element loop's order.
+//! The lane loop is compiled twice, for the baseline instruction set (2 lanes) and for AVX2 (4 lanes),
+//! and chosen at run time.
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -22,10 +31,22 @@
 #include <dune/fem/pass/dgdiscretemodelcaller.hh>
 #include <dune/fem/pass/dgpoints.hh>
 #include <dune/fem/pass/dgtopology.hh>
+#include <dune/fem/pass/lanes.hh>
 #include <dune/fem/pass/pass.hh>
 
 namespace Dune
 {
+
+  //! the loop a DG pass runs: the best one this processor has, or one of them by name
+  enum class DGKernel { automatic, reference, portable, avx2 };
+
+  //! whether this processor runs kernel
+  inline bool dgKernelAvailable(DGKernel kernel)
+  {
+    if(kernel == DGKernel::avx2)
+      return __builtin_cpu_supports("avx2");
+    return true;
+  }
 
   namespace Impl
   {
@@ -81,6 +102,7 @@ namespace Dune
       caller_.prepare();
       build_();
       build_ = nullptr;
+      buildRuns();
     }
 
     //! the result of the last compute()
@@ -105,6 +127,15 @@ namespace Dune
     }
 
     void setTime(double time) { time_ = time; previous_.setTime(time); }
+
+    //! selects the loop of the next applications (automatic: AVX2 lanes where available)
+    void setKernel(DGKernel kernel)
+    {
+      if(!dgKernelAvailable(kernel))
+        DUNE_THROW(NotImplemented, "this processor has no AVX2");
+      kernel_ = kernel;
+    }
+    DGKernel kernel() const { return kernel_; }
     double time() const { return time_; }
 
     //! the smallest of this pass's estimate and those of the earlier passes
@@ -200,26 +231,155 @@ namespace Dune
       point.length = DGTopology::faceLength(cell, f);
     }
 
-    // The result is written only through dest; everything the loops read (tables, cell data, the
-    // neighbour's partial sums) is held in locals so that stores to dest do not force reloads.
-    void apply(double* dest)
+    //! Kinds of face of a run of elements that the lane loop evaluates: the faces -x and +x join the
+    //! elements e - 1 and e + 1 (only +x is evaluated here), each of -y and +y is skipped (evaluated from
+    //! its other side, or no face), interior towards e + offset, or on the boundary.
+    enum class FaceKind : std::uint8_t { skip, interior, boundary };
+    struct Run
+    {
+      int first = 0, count = 0;
+      FaceKind kind[2] = { FaceKind::skip, FaceKind::skip };  //!< faces 2 and 3
+      int offset[2] = { 0, 0 };
+      int entries = 0;        //!< face data entries per element
+      int reach = INT_MAX;    //!< smallest offset of an interior face 2 or 3
+      bool sameAs(const Run& r) const
+      {
+        return kind[0] == r.kind[0] && kind[1] == r.kind[1] && offset[0] == r.offset[0] && offset[1] == r.offset[1];
+      }
+    };
+
+    //! the element's faces as a run of one, or false when the lane loop cannot take it
+    bool classify(int e, Run& run) const
     {
       const DGTopology& topo = *topology_;
-      const int n = topo.size();
+      run = Run();
+      if(e == 0 || topo.neighbor(e, 0) != e - 1 || topo.neighbor(e, 1) != e + 1)
+        return false;
+      run.first = e;
+      run.count = 1;
+      run.entries = T::facePoints;
+      for(int side = 0; side < 2; ++side)
+      {
+        const int f = 2 + side;
+        const int nb = topo.neighbor(e, f);
+        if(nb == e)
+          return false;
+        if(nb > e)
+        {
+          run.kind[side] = FaceKind::interior;
+          run.offset[side] = nb - e;
+          run.reach = std::min(run.reach, nb - e);
+        }
+        else if(nb < 0 && topo.boundary(e, f))
+          run.kind[side] = FaceKind::boundary;
+        if(run.kind[side] != FaceKind::skip)
+          run.entries += T::facePoints;
+      }
+      return true;
+    }
+
+    void buildRuns()
+    {
+      runs_.clear();
+      Run run;
+      for(int e = 0; e < topology_->size(); ++e)
+      {
+        if(!classify(e, run))
+          continue;
+        if(!runs_.empty() && runs_.back().first + runs_.back().count == e && runs_.back().sameAs(run))
+          ++runs_.back().count;
+        else
+          runs_.push_back(run);
+      }
+      runs_.shrink_to_fit();
+    }
+
+    DGKernel resolvedKernel() const
+    {
+      if(kernel_ != DGKernel::automatic)
+        return kernel_;
+      static const bool avx2 = dgKernelAvailable(DGKernel::avx2);
+      return avx2 ? DGKernel::avx2 : DGKernel::portable;
+    }
+
+    void apply(double* dest)
+    {
+      switch(resolvedKernel())
+      {
+      case DGKernel::reference:
+        applyReference(dest);
+        break;
+      case DGKernel::avx2:
+        applyAvx2(dest);
+        break;
+      default:
+        applyPortable(dest);
+      }
+    }
+
+    //! the element loop
+    void applyReference(double* dest)
+    {
+      const int n = topology_->size();
       std::fill(dest, dest + std::size_t(localSize) * n, 0.0);
       double dtMin = DBL_MAX;
       const FaceData none{};
       const FaceData* data = storesFaceData ? faceData_.data() : &none;
-
       // compile-time basis values: with the loops unrolled, the factors 1 and -1/+1 of the
       // basis at the Gauss points fold away (exact, so the sums are unchanged)
       constexpr BasisTables tables{};
+      for(int e = 0; e < n; ++e)
+        applyElement(tables, e, dest, dtMin, data);
+      dtMin_ = dtMin;
+    }
+
+    __attribute__((flatten)) void applyPortable(double* dest) { applyLanes<2>(dest); }
+    __attribute__((target("avx2"), flatten)) void applyAvx2(double* dest) { applyLanes<4>(dest); }
+
+    //! the lane loop: blocks of W elements in the runs, the element loop elsewhere, in element order
+    template<int W>
+    __attribute__((always_inline)) inline void applyLanes(double* dest)
+    {
+      const int n = topology_->size();
+      std::fill(dest, dest + std::size_t(localSize) * n, 0.0);
+      double dtMin = DBL_MAX;
+      Lanes<W> laneMin(DBL_MAX);
+      const FaceData none{};
+      const FaceData* data = storesFaceData ? faceData_.data() : &none;
+      constexpr BasisTables tables{};
+      int e = 0;
+      for(const Run& run : runs_)
+      {
+        for(; e < run.first; ++e)
+          applyElement(tables, e, dest, dtMin, data);
+        // a block must not write a neighbour that it also reads or writes through another face
+        if(run.reach <= W)
+          continue;
+        for(; e + W <= run.first + run.count; e += W)
+        {
+          applyBlock<W>(tables, run, e, dest, data, laneMin);
+          if constexpr(storesFaceData)
+            data += std::size_t(W) * run.entries;
+        }
+      }
+      for(; e < n; ++e)
+        applyElement(tables, e, dest, dtMin, data);
+      for(int k = 0; k < W; ++k)
+        dtMin = std::min(dtMin, laneMin[k]);
+      dtMin_ = dtMin;
+    }
+
+    // The result is written only through dest; everything the loops read (tables, cell data, the
+    // neighbour's partial sums) is held in locals so that stores to dest do not force reloads.
+    __attribute__((always_inline)) inline void applyElement(const BasisTables& tables, int e, double* dest, double& dtMin,
+                                                            const FaceData*& data)
+    {
+      const DGTopology& topo = *topology_;
       const auto& volumePhi = tables.volume;
       const auto& facePhi = tables.face;
 
       const double time = time_;
 
-      for(int e = 0; e < n; ++e)
       {
         const DGTopology::Cell cell = topo.cell(e);
         const double volume = cell.volume();
@@ -338,7 +498,184 @@ namespace Dune
         for(int k = 0; k < localSize; ++k)
           destE[k] = (destE[k] + upd[k]) * inverseVolume;
       }
-      dtMin_ = dtMin;
+    }
+
+    //! the elements e, ..., e + W - 1 of a run, lane k holding element e + k; every value and every
+    //! sum as in applyElement, so each lane gives the element loop's bits
+    template<int W>
+    __attribute__((always_inline)) inline void applyBlock(const BasisTables& tables, const Run& run, int e, double* dest,
+                                                          const FaceData* data, Lanes<W>& laneMin)
+    {
+      typedef Lanes<W> L;
+      typedef typename CallerType::template LaneArgumentTuple<W> LaneArguments;
+      typedef typename CallerType::template LaneDofTuple<W> LaneDofs;
+      typedef std::array<L, R> LaneRange;
+      typedef std::conditional_t<storesFaceData, L, FaceData> LaneFaceData;
+      static_assert(!storesFaceData || std::is_same<FaceData, double>::value, "face data of one double");
+      static_assert(sizeof(DGTopology::Cell) == 4 * sizeof(double), "cells of four doubles");
+      const auto& volumePhi = tables.volume;
+      const auto& facePhi = tables.face;
+      const DGTopology& topo = *topology_;
+      const double time = time_;
+
+      auto cellsAt = [&topo](int first, L& x0, L& y0, L& hx, L& hy) {
+        const double* c = &topo.cell(first).x0;
+        x0 = L::strided(c, 4);
+        y0 = L::strided(c + 1, 4);
+        hx = L::strided(c + 2, 4);
+        hy = L::strided(c + 3, 4);
+      };
+      auto faceData = [data, &run](int slot) {
+        if constexpr(storesFaceData)
+          return L::strided(data + slot, run.entries);
+        else
+          return FaceData{};
+      };
+
+      L x0, y0, hx, hy;
+      cellsAt(e, x0, y0, hx, hy);
+      const L volume = hx * hy;
+      LaneDofs own;
+      caller_.template gatherDofs<W>(e, own);
+      std::array<L, localSize> upd;
+
+      // volume part
+      const L gradX = T::s / hx;
+      const L gradY = T::s / hy;
+#pragma GCC unroll 4
+      for(int q = 0; q < T::volumePoints; ++q)
+      {
+        const L Wq = volume * T::volumeWeight(q);
+        DGVolumePoint<2, L> vpoint;
+        vpoint.time = time;
+        LaneArguments args;
+        std::array<std::array<L, 2>, R> flux;
+        if constexpr(volumePositions)
+        {
+          const auto local = T::volumePoint(q);
+          vpoint.x = { x0 + local[0] * hx, y0 + local[1] * hy };
+        }
+        caller_.template volumeArguments<W>(e, q, volumePhi[q], own, args);
+        model_.volumeFlux(vpoint, args, flux);
+        for(int r = 0; r < R; ++r)
+        {
+          upd[R + r] += Wq * flux[r][0] * gradX;
+          upd[2 * R + r] += Wq * flux[r][1] * gradY;
+        }
+        if constexpr(DiscreteModelType::hasSource)
+        {
+          LaneRange source;
+          const L estimate = model_.sourceTerm(vpoint, args, source);
+          laneMin = select(estimate > L(2.0 * DBL_MIN), min(laneMin, estimate), laneMin);
+          for(int r = 0; r < R; ++r)
+            for(int k = 0; k < 3; ++k)
+              upd[R * k + r] += Wq * source[r] * volumePhi[q][k];
+        }
+      }
+
+      auto facePointAt = [&](int f, DGFacePoint<2, L>& fpoint) {
+        fpoint.time = time;
+        const double sign = (f & 1) ? 1.0 : -1.0;
+        if(f < 2)
+          fpoint.normal = { L(sign) * hy, L(0.0) };
+        else
+          fpoint.normal = { L(0.0), L(sign) * hx };
+        fpoint.length = (f < 2) ? hy : hx;
+        fpoint.insideVolume = volume;
+      };
+      auto facePosition = [&](int f, int l, DGFacePoint<2, L>& fpoint) {
+        if constexpr(facePositions)
+        {
+          const auto local = T::facePoint(f, l);
+          fpoint.x = { x0 + local[0] * hx, y0 + local[1] * hy };
+        }
+      };
+      auto lower = [&laneMin](const L& bound, const L& wsum) {
+        laneMin = select(wsum > L(2.0 * DBL_MIN), min(laneMin, bound / wsum), laneMin);
+      };
+
+      // an interior face towards the elements e + offset, ..., evaluated once; its face data at slot
+      auto interior = [&](int f, int offset, int slot) {
+        L nx0, ny0, nhx, nhy;
+        cellsAt(e + offset, nx0, ny0, nhx, nhy);
+        const L nbVolume = nhx * nhy;
+        LaneDofs other;
+        caller_.template gatherDofs<W>(e + offset, other);
+        double* destN = dest + std::size_t(localSize) * (e + offset);
+        std::array<L, localSize> nbUpd;
+        for(int k = 0; k < localSize; ++k)
+          nbUpd[k] = L::strided(destN + k, localSize);
+        DGFacePoint<2, L> fpoint;
+        facePointAt(f, fpoint);
+        fpoint.outsideVolume = nbVolume;
+        L wsum = 0.0;
+#pragma GCC unroll 2
+        for(int l = 0; l < T::facePoints; ++l)
+        {
+          facePosition(f, l, fpoint);
+          const double* phiIn = facePhi[f][l];
+          const double* phiOut = facePhi[f ^ 1][l];
+          LaneArguments in, out;
+          LaneRange gIn, gOut;
+          caller_.template faceArguments<W>(phiIn, own, in);
+          caller_.template faceArguments<W>(phiOut, other, out);
+          const LaneFaceData value = faceData(slot + l);
+          const L ws = model_.interiorFaceFlux(fpoint, value, in, out, gIn, gOut);
+          const double w = T::weight[l];
+          wsum += w * ws;
+          for(int k = 0; k < 3; ++k)
+            for(int r = 0; r < R; ++r)
+            {
+              upd[R * k + r] -= w * gIn[r] * phiIn[k];
+              nbUpd[R * k + r] += w * gOut[r] * phiOut[k];
+            }
+        }
+        for(int k = 0; k < localSize; ++k)
+          nbUpd[k].storeStrided(destN + k, localSize);
+        lower(min(volume, nbVolume), wsum);
+      };
+
+      auto boundary = [&](int f, int slot) {
+        DGFacePoint<2, L> fpoint;
+        facePointAt(f, fpoint);
+        L wsum = 0.0;
+#pragma GCC unroll 2
+        for(int l = 0; l < T::facePoints; ++l)
+        {
+          facePosition(f, l, fpoint);
+          const double* phiIn = facePhi[f][l];
+          LaneArguments in;
+          LaneRange gIn;
+          caller_.template faceArguments<W>(phiIn, own, in);
+          const LaneFaceData value = faceData(slot + l);
+          const L ws = model_.boundaryFaceFlux(fpoint, value, in, gIn);
+          const double w = T::weight[l];
+          wsum += w * ws;
+          for(int k = 0; k < 3; ++k)
+            for(int r = 0; r < R; ++r)
+              upd[R * k + r] -= w * gIn[r] * phiIn[k];
+        }
+        lower(min(volume, volume), wsum);
+      };
+
+      // faces in the element loop's order: +x, then -y and +y
+      interior(1, 1, 0);
+      int slot = T::facePoints;
+      for(int side = 0; side < 2; ++side)
+      {
+        if(run.kind[side] == FaceKind::interior)
+          interior(2 + side, run.offset[side], slot);
+        else if(run.kind[side] == FaceKind::boundary)
+          boundary(2 + side, slot);
+        else
+          continue;
+        slot += T::facePoints;
+      }
+
+      double* destE = dest + std::size_t(localSize) * e;
+      const L inverseVolume = 1.0 / volume;
+      for(int k = 0; k < localSize; ++k)
+        ((L::strided(destE + k, localSize) + upd[k]) * inverseVolume).storeStrided(destE + k, localSize);
     }
 
     DiscreteModelType& model_;
@@ -348,7 +685,9 @@ namespace Dune
     double time_ = 0.0;
     double dtMin_ = DBL_MAX;
     std::function<void()> build_;
+    DGKernel kernel_ = DGKernel::automatic;
     std::vector<FaceData> faceData_;
+    std::vector<Run> runs_;
     std::vector<double> dofs_;
   };
 

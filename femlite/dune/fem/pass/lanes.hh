@@ -1,0 +1,164 @@
+#ifndef DUNE_FEM_PASS_LANES_HH
+#define DUNE_FEM_PASS_LANES_HH
+
+//! \file
+//! \brief W doubles side by side in one register, for formulas written once for double and for lanes.
+//!
+//! Every operation works lane by lane with the IEEE operation of double (no fused multiply-add: the
+//! project is built with -ffp-contract=off), so each lane gives the same bits as the scalar formula.
+//! select, max, min, abs and any have overloads for double, so a formula template runs on both.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// 32-byte lanes are only used inside functions compiled for AVX2
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace Dune
+{
+
+  namespace Impl
+  {
+    //! GCC vector types of W doubles, of W 64-bit masks and of W 64-bit patterns
+    template<int W>
+    struct LaneTypes;
+    template<>
+    struct LaneTypes<2>
+    {
+      typedef double Value __attribute__((vector_size(16)));
+      typedef std::int64_t Mask __attribute__((vector_size(16)));
+      typedef std::uint64_t Bits __attribute__((vector_size(16)));
+    };
+    template<>
+    struct LaneTypes<4>
+    {
+      typedef double Value __attribute__((vector_size(32)));
+      typedef std::int64_t Mask __attribute__((vector_size(32)));
+      typedef std::uint64_t Bits __attribute__((vector_size(32)));
+    };
+  } // namespace Impl
+
+  template<int W>
+  struct LaneMask
+  {
+    typedef typename Impl::LaneTypes<W>::Mask Native;
+    Native v;
+  };
+
+  template<int W>
+  struct Lanes
+  {
+    static_assert(W == 2 || W == 4, "lanes of 2 or 4 doubles");
+    typedef typename Impl::LaneTypes<W>::Value Native;
+    static constexpr int width = W;
+    Native v;
+
+    Lanes() : v{} {}
+    Lanes(double x) : v{}  // broadcast
+    {
+      for(int k = 0; k < W; ++k)
+        v[k] = x;
+    }
+    explicit Lanes(Native x) : v(x) {}
+
+    double operator[](int k) const { return v[k]; }
+    void set(int k, double x) { v[k] = x; }
+
+    //! lane k from p[k * stride]
+    static Lanes strided(const double* p, std::size_t stride)
+    {
+      Lanes r;
+      for(int k = 0; k < W; ++k)
+        r.v[k] = p[k * stride];
+      return r;
+    }
+    //! lane k to p[k * stride]
+    void storeStrided(double* p, std::size_t stride) const
+    {
+      for(int k = 0; k < W; ++k)
+        p[k * stride] = v[k];
+    }
+
+    Lanes& operator+=(const Lanes& b) { v += b.v; return *this; }
+    Lanes& operator-=(const Lanes& b) { v -= b.v; return *this; }
+    Lanes& operator*=(const Lanes& b) { v *= b.v; return *this; }
+
+    friend Lanes operator+(const Lanes& a, const Lanes& b) { return Lanes(a.v + b.v); }
+    friend Lanes operator-(const Lanes& a, const Lanes& b) { return Lanes(a.v - b.v); }
+    friend Lanes operator*(const Lanes& a, const Lanes& b) { return Lanes(a.v * b.v); }
+    friend Lanes operator/(const Lanes& a, const Lanes& b) { return Lanes(a.v / b.v); }
+    friend Lanes operator-(const Lanes& a) { return Lanes(-a.v); }
+    friend Lanes operator+(const Lanes& a, double b) { return Lanes(a.v + b); }
+    friend Lanes operator-(const Lanes& a, double b) { return Lanes(a.v - b); }
+    friend Lanes operator*(const Lanes& a, double b) { return Lanes(a.v * b); }
+    friend Lanes operator/(const Lanes& a, double b) { return Lanes(a.v / b); }
+    friend Lanes operator+(double a, const Lanes& b) { return Lanes(a + b.v); }
+    friend Lanes operator-(double a, const Lanes& b) { return Lanes(a - b.v); }
+    friend Lanes operator*(double a, const Lanes& b) { return Lanes(a * b.v); }
+    friend Lanes operator/(double a, const Lanes& b) { return Lanes(a / b.v); }
+
+    friend LaneMask<W> operator<(const Lanes& a, const Lanes& b) { return { a.v < b.v }; }
+    friend LaneMask<W> operator>(const Lanes& a, const Lanes& b) { return { a.v > b.v }; }
+    friend LaneMask<W> operator<=(const Lanes& a, const Lanes& b) { return { a.v <= b.v }; }
+    friend LaneMask<W> operator>=(const Lanes& a, const Lanes& b) { return { a.v >= b.v }; }
+  };
+
+  //! the number type of a formula's lanes: double, or Lanes<W>
+  template<class Real>
+  struct LaneTraits
+  {
+    static constexpr int width = 1;
+  };
+  template<int W>
+  struct LaneTraits<Lanes<W>>
+  {
+    static constexpr int width = W;
+  };
+
+  template<int W>
+  inline Lanes<W> select(const LaneMask<W>& m, const Lanes<W>& a, const Lanes<W>& b)
+  {
+    return Lanes<W>(m.v ? a.v : b.v);
+  }
+  inline double select(bool m, double a, double b) { return m ? a : b; }
+
+  //! std::max and std::min lane by lane: max(a, b) = (a < b) ? b : a, min(a, b) = (b < a) ? b : a
+  template<int W>
+  inline Lanes<W> max(const Lanes<W>& a, const Lanes<W>& b) { return select(a < b, b, a); }
+  template<int W>
+  inline Lanes<W> min(const Lanes<W>& a, const Lanes<W>& b) { return select(b < a, b, a); }
+  inline double max(double a, double b) { return (a < b) ? b : a; }
+  inline double min(double a, double b) { return (b < a) ? b : a; }
+
+  //! |x|: the sign bit cleared, as std::abs
+  template<int W>
+  inline Lanes<W> abs(const Lanes<W>& x)
+  {
+    typedef typename Impl::LaneTypes<W>::Bits Bits;
+    Bits bits;
+    std::memcpy(&bits, &x.v, sizeof bits);
+    bits &= Bits{} + 0x7fffffffffffffffull;
+    Lanes<W> r;
+    std::memcpy(&r.v, &bits, sizeof bits);
+    return r;
+  }
+  inline double abs(double x) { return std::abs(x); }
+
+  template<int W>
+  inline bool any(const LaneMask<W>& m)
+  {
+    for(int k = 0; k < W; ++k)
+      if(m.v[k])
+        return true;
+    return false;
+  }
+  inline bool any(bool m) { return m; }
+
+} // namespace Dune
+
+#pragma GCC diagnostic pop
+
+#endif
