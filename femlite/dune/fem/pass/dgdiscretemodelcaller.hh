@@ -82,6 +82,13 @@ namespace Dune
       gatherAll(e, dofs, std::make_index_sequence<numArgs>());
     }
 
+    //! the DoFs on the elements e + 1, ..., e + W from those on e, ..., e + W - 1
+    template<int W>
+    void shiftDofs(int e, const LaneDofTuple<W>& dofs, LaneDofTuple<W>& next) const
+    {
+      shiftAll(e, dofs, next, std::make_index_sequence<numArgs>());
+    }
+
     //! all selected inputs at volume point q of the elements e, ..., e + W - 1 (dofs from gatherDofs(e))
     template<int W>
     void volumeArguments(int e, int q, const double* phi, const LaneDofTuple<W>& dofs, LaneArgumentTuple<W>& args) const
@@ -156,6 +163,24 @@ namespace Dune
     }
 
     template<int W, std::size_t... i>
+    void shiftAll(int e, const LaneDofTuple<W>& dofs, LaneDofTuple<W>& next, std::index_sequence<i...>) const
+    {
+      (shiftOne<i>(e, std::get<i>(dofs), std::get<i>(next)), ...);
+    }
+    template<std::size_t i, int W, std::size_t size>
+    void shiftOne(int e, const std::array<Lanes<W>, size>& local, std::array<Lanes<W>, size>& next) const
+    {
+      const auto& pass = input<i>();
+      typedef std::decay_t<decltype(pass)> Pass;
+      if constexpr(!Pass::constant)
+      {
+        const double* last = pass.dofs() + std::size_t(size) * (e + W);
+        for(std::size_t k = 0; k < size; ++k)
+          next[k] = Lanes<W>::shift(local[k], last[k]);
+      }
+    }
+
+    template<int W, std::size_t... i>
     void fillVolumeLanes(int e, int q, const double* phi, const LaneDofTuple<W>& dofs, LaneArgumentTuple<W>& args,
                          std::index_sequence<i...>) const
     {
@@ -169,12 +194,8 @@ namespace Dune
       auto& value = std::get<i>(args);
       if constexpr(Pass::constant)
       {
-        // the cache holds dimRange values per volume point, volume points element by element
-        static_assert(sizeof(typename Pass::RangeType) == Pass::dimRange * sizeof(double), "packed ranges");
-        const double* first = &pass.volumeValue(e, q)[0];
-        const std::size_t stride = std::size_t(Pass::dimRange) * DGReferenceTables::volumePoints;
         for(int c = 0; c < Pass::dimRange; ++c)
-          value[c] = Lanes<W>::strided(first + c, stride);
+          value[c] = Lanes<W>::load(pass.volumeComponent(q, c) + e);
       }
       else
         evaluateDG<Pass::dimRange>(std::get<i>(dofs), phi, value);

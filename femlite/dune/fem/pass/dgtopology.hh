@@ -5,7 +5,7 @@
 //! \brief Element geometry, neighbours and the fixed order-1 DG tables a DG pass loops over.
 //!
 //! Built once from a grid part of axis-aligned cube elements (faces in reference order -x, +x, -y, +y);
-//! the passes then run on flat arrays without touching the grid.
+//! the passes then run on flat arrays without touching the grid (one array per cell quantity).
 
 #include <cmath>
 #include <cstdint>
@@ -66,7 +66,8 @@ namespace Dune
     {
       const auto& indexSet = gridPart.indexSet();
       const int n = indexSet.size(0);
-      cells_.resize(n);
+      for(auto* column : { &x0_, &y0_, &hx_, &hy_ })
+        column->resize(n);
       neighbors_.assign(4 * std::size_t(n), -1);
       boundary_.assign(n, 0);
       int position = 0;
@@ -79,11 +80,11 @@ namespace Dune
         const auto geometry = element.geometry();
         const auto lower = geometry.corner(0);
         const auto upper = geometry.corner(3);
-        Cell& cell = cells_[e];
-        cell.x0 = lower[0];
-        cell.y0 = lower[1];
-        cell.hx = upper[0] - lower[0];
-        cell.hy = upper[1] - lower[1];
+        const Cell cell{ lower[0], lower[1], upper[0] - lower[0], upper[1] - lower[1] };
+        x0_[e] = cell.x0;
+        y0_[e] = cell.y0;
+        hx_[e] = cell.hx;
+        hy_[e] = cell.hy;
         if(std::abs(cell.volume() - geometry.volume()) > 1e-12 * geometry.volume())
           DUNE_THROW(NotImplemented, "DG passes need axis-aligned cube elements");
         for(auto iit = gridPart.ibegin(element); iit != gridPart.iend(element); ++iit)
@@ -103,8 +104,13 @@ namespace Dune
       }
     }
 
-    int size() const { return int(cells_.size()); }
-    const Cell& cell(int e) const { return cells_[e]; }
+    int size() const { return int(x0_.size()); }
+    Cell cell(int e) const { return { x0_[e], y0_[e], hx_[e], hy_[e] }; }
+    //! the cells' lower left corners and widths, element by element (for loads of consecutive elements)
+    const double* x0() const { return x0_.data(); }
+    const double* y0() const { return y0_.data(); }
+    const double* hx() const { return hx_.data(); }
+    const double* hy() const { return hy_.data(); }
     //! the element across face f, or -1
     int neighbor(int e, int f) const { return neighbors_[4 * std::size_t(e) + f]; }
     //! face f of e lies on the boundary and has no neighbour
@@ -123,7 +129,7 @@ namespace Dune
     }
 
   private:
-    std::vector<Cell> cells_;
+    std::vector<double> x0_, y0_, hx_, hy_;
     std::vector<int> neighbors_;
     std::vector<std::uint8_t> boundary_;
   };

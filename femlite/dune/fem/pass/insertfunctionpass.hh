@@ -5,7 +5,8 @@
 //! \brief Pass that hands a fixed discrete function to the later passes of a chain.
 //!
 //! The function is taken by reference and must not change while the chain is in use: its values at
-//! the DG volume points are cached on the first request, and the DG passes derive their face data
+//! the DG volume points are cached on the first request (one array per point and component, element by
+//! element), and the DG passes derive their face data
 //! from it once.
 
 #include <cfloat>
@@ -60,9 +61,18 @@ namespace Dune
     }
 
     //! the function at volume point q of the element with index e (see prepare)
-    const RangeType& volumeValue(int e, int q) const
+    RangeType volumeValue(int e, int q) const
     {
-      return volumeValues_[std::size_t(e) * DGReferenceTables::volumePoints + q];
+      RangeType value;
+      for(int c = 0; c < dimRange; ++c)
+        value[c] = volumeComponent(q, c)[e];
+      return value;
+    }
+
+    //! component c at volume point q, element by element (see prepare)
+    const double* volumeComponent(int q, int c) const
+    {
+      return volumeValues_.data() + std::size_t(q * dimRange + c) * elements_;
     }
 
     //! fills the cache of volume values (once)
@@ -72,13 +82,19 @@ namespace Dune
       if(!volumeValues_.empty())
         return;
       const auto& gridPart = function_.space().gridPart();
-      volumeValues_.resize(std::size_t(gridPart.indexSet().size(0)) * DGReferenceTables::volumePoints);
+      elements_ = gridPart.indexSet().size(0);
+      volumeValues_.resize(elements_ * DGReferenceTables::volumePoints * dimRange);
       for(auto it = gridPart.template begin<0>(); it != gridPart.template end<0>(); ++it)
       {
         const std::size_t e = gridPart.indexSet().index(*it);
         const auto local = function_.localFunction(*it);
         for(int q = 0; q < DGReferenceTables::volumePoints; ++q)
-          local.evaluate(DGReferenceTables::volumePoint(q), volumeValues_[e * DGReferenceTables::volumePoints + q]);
+        {
+          RangeType value;
+          local.evaluate(DGReferenceTables::volumePoint(q), value);
+          for(int c = 0; c < dimRange; ++c)
+            volumeValues_[std::size_t(q * dimRange + c) * elements_ + e] = value[c];
+        }
       }
     }
 
@@ -86,7 +102,9 @@ namespace Dune
     const DestinationType& function_;
     PreviousPassType& previous_;
     double time_ = 0.0;
-    mutable std::vector<RangeType> volumeValues_;
+    //! component c at volume point q of element e at (q dimRange + c) elements + e
+    mutable std::vector<double> volumeValues_;
+    mutable std::size_t elements_ = 0;
   };
 
 } // namespace Dune

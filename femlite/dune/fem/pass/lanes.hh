@@ -67,6 +67,25 @@ namespace Dune
     double operator[](int k) const { return v[k]; }
     void set(int k, double x) { v[k] = x; }
 
+    //! lane k from p[k]
+    static Lanes load(const double* p)
+    {
+      Lanes r;
+      std::memcpy(&r.v, p, sizeof r.v);
+      return r;
+    }
+    //! lane k to p[k]
+    void store(double* p) const { std::memcpy(p, &v, sizeof v); }
+    //! lanes 1, ..., W - 1 of a, then x: the next element's values from this element's
+    static Lanes shift(const Lanes& a, double x)
+    {
+      const Lanes b(x);
+      if constexpr(W == 2)
+        return Lanes(__builtin_shufflevector(a.v, b.v, 1, 2));
+      else
+        return Lanes(__builtin_shufflevector(a.v, b.v, 1, 2, 3, 4));
+    }
+
     //! lane k from p[k * stride]
     static Lanes strided(const double* p, std::size_t stride)
     {

@@ -281,9 +281,12 @@ namespace Dune
     void buildRuns()
     {
       runs_.clear();
+      lead_ = 0;
       Run run;
       for(int e = 0; e < topology_->size(); ++e)
       {
+        for(int f = 0; f < 4; ++f)
+          lead_ = std::max(lead_, topology_->neighbor(e, f) - e);
         if(!classify(e, run))
           continue;
         if(!runs_.empty() && runs_.back().first + runs_.back().count == e && runs_.back().sameAs(run))
@@ -341,7 +344,19 @@ namespace Dune
     __attribute__((always_inline)) inline void applyLanes(double* dest)
     {
       const int n = topology_->size();
-      std::fill(dest, dest + std::size_t(localSize) * n, 0.0);
+      // the sums start from zero: each element is cleared shortly before the first face that adds to
+      // it (at most lead_ elements ahead), while the cleared memory is still in the cache; when the
+      // lead is a large part of the grid (a periodic wrap), everything is cleared at once
+      int cleared = 0;
+      auto clearUpTo = [&cleared, dest, n](int last) {
+        if(last < cleared)
+          return;
+        const int end = std::min(n, last + 1 + clearAhead);
+        std::fill(dest + std::size_t(localSize) * cleared, dest + std::size_t(localSize) * end, 0.0);
+        cleared = end;
+      };
+      if(std::size_t(lead_) * 8 > std::size_t(n))
+        clearUpTo(n - 1);
       double dtMin = DBL_MAX;
       Lanes<W> laneMin(DBL_MAX);
       const FaceData none{};
@@ -351,19 +366,26 @@ namespace Dune
       for(const Run& run : runs_)
       {
         for(; e < run.first; ++e)
+        {
+          clearUpTo(e + lead_);
           applyElement(tables, e, dest, dtMin, data);
+        }
         // a block must not write a neighbour that it also reads or writes through another face
         if(run.reach <= W)
           continue;
         for(; e + W <= run.first + run.count; e += W)
         {
+          clearUpTo(e + W - 1 + lead_);
           applyBlock<W>(tables, run, e, dest, data, laneMin);
           if constexpr(storesFaceData)
             data += std::size_t(W) * run.entries;
         }
       }
       for(; e < n; ++e)
+      {
+        clearUpTo(e + lead_);
         applyElement(tables, e, dest, dtMin, data);
+      }
       for(int k = 0; k < W; ++k)
         dtMin = std::min(dtMin, laneMin[k]);
       dtMin_ = dtMin;
@@ -512,19 +534,11 @@ namespace Dune
       typedef std::array<L, R> LaneRange;
       typedef std::conditional_t<storesFaceData, L, FaceData> LaneFaceData;
       static_assert(!storesFaceData || std::is_same<FaceData, double>::value, "face data of one double");
-      static_assert(sizeof(DGTopology::Cell) == 4 * sizeof(double), "cells of four doubles");
       const auto& volumePhi = tables.volume;
       const auto& facePhi = tables.face;
       const DGTopology& topo = *topology_;
       const double time = time_;
 
-      auto cellsAt = [&topo](int first, L& x0, L& y0, L& hx, L& hy) {
-        const double* c = &topo.cell(first).x0;
-        x0 = L::strided(c, 4);
-        y0 = L::strided(c + 1, 4);
-        hx = L::strided(c + 2, 4);
-        hy = L::strided(c + 3, 4);
-      };
       auto faceData = [data, &run](int slot) {
         if constexpr(storesFaceData)
           return L::strided(data + slot, run.entries);
@@ -532,8 +546,8 @@ namespace Dune
           return FaceData{};
       };
 
-      L x0, y0, hx, hy;
-      cellsAt(e, x0, y0, hx, hy);
+      const L x0 = L::load(topo.x0() + e), y0 = L::load(topo.y0() + e);
+      const L hx = L::load(topo.hx() + e), hy = L::load(topo.hy() + e);
       const L volume = hx * hy;
       LaneDofs own;
       caller_.template gatherDofs<W>(e, own);
@@ -596,11 +610,12 @@ namespace Dune
 
       // an interior face towards the elements e + offset, ..., evaluated once; its face data at slot
       auto interior = [&](int f, int offset, int slot) {
-        L nx0, ny0, nhx, nhy;
-        cellsAt(e + offset, nx0, ny0, nhx, nhy);
-        const L nbVolume = nhx * nhy;
+        const L nbVolume = L::load(topo.hx() + e + offset) * L::load(topo.hy() + e + offset);
         LaneDofs other;
-        caller_.template gatherDofs<W>(e + offset, other);
+        if(offset == 1)
+          caller_.template shiftDofs<W>(e, own, other);
+        else
+          caller_.template gatherDofs<W>(e + offset, other);
         double* destN = dest + std::size_t(localSize) * (e + offset);
         std::array<L, localSize> nbUpd;
         for(int k = 0; k < localSize; ++k)
@@ -688,6 +703,8 @@ namespace Dune
     DGKernel kernel_ = DGKernel::automatic;
     std::vector<FaceData> faceData_;
     std::vector<Run> runs_;
+    int lead_ = 0;  //!< largest distance from an element to a later neighbour
+    static constexpr int clearAhead = 64;
     std::vector<double> dofs_;
   };
 
