@@ -53,13 +53,39 @@ namespace DuneODE
 
   namespace Impl
   {
+    //! a dot product in four partial sums (entry i goes to sum i mod 4), added up at the end; the
+    //! products can be added chunk by chunk (chunks of a multiple of four entries) in the same order
+    struct Dot
+    {
+      double s[4] = { 0.0, 0.0, 0.0, 0.0 };
+      void add(const double* a, const double* b, std::size_t begin, std::size_t end)
+      {
+        // the sums in locals: a and b might alias s for the compiler
+        double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+        std::size_t i = begin;
+        for(; i + 4 <= end; i += 4)
+        {
+          s0 += a[i] * b[i];
+          s1 += a[i + 1] * b[i + 1];
+          s2 += a[i + 2] * b[i + 2];
+          s3 += a[i + 3] * b[i + 3];
+        }
+        s[0] = s0, s[1] = s1, s[2] = s2, s[3] = s3;
+        for(; i < end; ++i)
+          s[i % 4] += a[i] * b[i];
+      }
+      double sum() const { return (s[0] + s[1]) + (s[2] + s[3]); }
+    };
+
     inline double dot(const double* a, const double* b, std::size_t n)
     {
-      double s = 0.0;
-      for(std::size_t i = 0; i < n; ++i)
-        s += a[i] * b[i];
-      return s;
+      Dot d;
+      d.add(a, b, 0, n);
+      return d.sum();
     }
+
+    //! vectors are swept in chunks that stay in the first-level cache while several vectors meet them
+    constexpr std::size_t chunk = 512;
   } // namespace Impl
 
   //! One-stage DIRK with A = 1/2, b = 1, c = 1/2 (implicit midpoint rule, order 2).
@@ -71,7 +97,8 @@ namespace DuneODE
       : op_(op), tp_(tp), s_(checked(settings)), n_(op.size()), cfl_(settings.cflStart),
         U_(n_), fU_(n_), y_(n_), shifted_(n_),
         V_((std::size_t(s_.gmresCycles) + 1) * n_), H_((std::size_t(s_.gmresCycles) + 1) * std::size_t(s_.gmresCycles)),
-        cs_(s_.gmresCycles), sn_(s_.gmresCycles), g_(std::size_t(s_.gmresCycles) + 1), z_(s_.gmresCycles)
+        cs_(s_.gmresCycles), sn_(s_.gmresCycles), g_(std::size_t(s_.gmresCycles) + 1), z_(s_.gmresCycles),
+        basisNorm2_(std::size_t(s_.gmresCycles) + 1), dots_(std::size_t(s_.gmresCycles) + 1)
     {}
 
     //! the current cfl factor
@@ -167,19 +194,31 @@ namespace DuneODE
       op_(u, f);
     }
 
-    //! (I - lambda J) p, matrix-free around U_ with fU_ = f(U_)
-    void jacobianProduct(const double* p, double* result)
+    //! f(U_ + eps p) into result, with pp = p . p; returns lambda / eps for finishProduct
+    double shiftedApply(const double* p, double pp, double* result)
     {
       const std::size_t n = n_;
-      const double pp = Impl::dot(p, p, n);
       const double eps = (pp > DBL_EPSILON) ? std::sqrt((1.0 + normU_) * DBL_EPSILON / pp) : std::sqrt(DBL_EPSILON);
       for(std::size_t i = 0; i < n; ++i)
         shifted_[i] = U_[i] + eps * p[i];
       op_.setTime(tau_);
       apply(shifted_.data(), result);  // result and p are different arrays
-      const double scale = lambda_ / eps;
-      for(std::size_t i = 0; i < n; ++i)
-        result[i] = p[i] - scale * (result[i] - fU_[i]);
+      return lambda_ / eps;
+    }
+
+    //! (I - lambda J) p on the entries [begin, end), matrix-free around U_ with fU_ = f(U_)
+    void finishProduct(const double* p, double scale, double* result, std::size_t begin, std::size_t end) const
+    {
+      const double* fU = fU_.data();
+      for(std::size_t i = begin; i < end; ++i)
+        result[i] = p[i] - scale * (result[i] - fU[i]);
+    }
+
+    //! (I - lambda J) p
+    void jacobianProduct(const double* p, double* result)
+    {
+      const double scale = shiftedApply(p, Impl::dot(p, p, n_), result);
+      finishProduct(p, scale, result, 0, n_);
     }
 
     //! Restarted GMRES without preconditioner for (I - lambda J) y = F, from y = 0, with the Newton
@@ -230,8 +269,7 @@ namespace DuneODE
           return false;
 
         const double inverseBeta = 1.0 / beta;
-        for(std::size_t i = 0; i < n; ++i)
-          v0[i] *= inverseBeta;
+        basisNorm2_[0] = scaleAndNorm(v0, inverseBeta);
         std::fill(g_.begin(), g_.end(), 0.0);
         g_[0] = beta;
 
@@ -240,26 +278,44 @@ namespace DuneODE
         for(; j < m; ++j)
         {
           double* vn = basis(j + 1);
-          jacobianProduct(basis(j), vn);
+          const double* vj = basis(j);
+          const double scale = shiftedApply(vj, basisNorm2_[j], vn);
           ++iterations;
-          // classical Gram-Schmidt, one pass
+          // classical Gram-Schmidt, one pass: the product is finished and met with every basis vector
+          // chunk by chunk, then the projections are taken off and the norm summed in a second sweep
+          Impl::Dot* dots = dots_.data();
           for(int i = 0; i <= j; ++i)
-            h(i, j) = Impl::dot(vn, basis(i), n);
-          for(int i = 0; i <= j; ++i)
+            dots[i] = Impl::Dot();
+          for(std::size_t begin = 0; begin < n; begin += Impl::chunk)
           {
-            const double hij = h(i, j);
-            const double* vi = basis(i);
-            for(std::size_t k = 0; k < n; ++k)
-              vn[k] -= hij * vi[k];
+            const std::size_t end = std::min(n, begin + Impl::chunk);
+            finishProduct(vj, scale, vn, begin, end);
+            for(int i = 0; i <= j; ++i)
+              dots[i].add(vn, basis(i), begin, end);
           }
-          const double hn = std::sqrt(Impl::dot(vn, vn, n));
+          for(int i = 0; i <= j; ++i)
+            h(i, j) = dots[i].sum();
+          Impl::Dot norm;
+          for(std::size_t begin = 0; begin < n; begin += Impl::chunk)
+          {
+            const std::size_t end = std::min(n, begin + Impl::chunk);
+            for(int i = 0; i <= j; ++i)
+            {
+              const double hij = h(i, j);
+              const double* vi = basis(i);
+              for(std::size_t k = begin; k < end; ++k)
+                vn[k] -= hij * vi[k];
+            }
+            norm.add(vn, vn, begin, end);
+          }
+          const double hn = std::sqrt(norm.sum());
           h(j + 1, j) = hn;
           if(hn > 0.0)
           {
-            const double inv = 1.0 / hn;
-            for(std::size_t k = 0; k < n; ++k)
-              vn[k] *= inv;
+            basisNorm2_[j + 1] = scaleAndNorm(vn, 1.0 / hn);
           }
+          else
+            basisNorm2_[j + 1] = 0.0;
           // previous rotations on the new column, then a new one
           for(int i = 0; i < j; ++i)
           {
@@ -303,12 +359,16 @@ namespace DuneODE
             sum -= h(i, k) * z_[k];
           z_[i] = sum / h(i, i);
         }
-        for(int i = 0; i < j; ++i)
+        for(std::size_t begin = 0; begin < n; begin += Impl::chunk)
         {
-          const double zi = z_[i];
-          const double* vi = basis(i);
-          for(std::size_t k = 0; k < n; ++k)
-            y[k] += zi * vi[k];
+          const std::size_t end = std::min(n, begin + Impl::chunk);
+          for(int i = 0; i < j; ++i)
+          {
+            const double zi = z_[i];
+            const double* vi = basis(i);
+            for(std::size_t k = begin; k < end; ++k)
+              y[k] += zi * vi[k];
+          }
         }
 
         if(met)
@@ -318,6 +378,20 @@ namespace DuneODE
         if(j == 0)
           return false;  // no progress possible
       }
+    }
+
+    //! v *= factor; returns v . v afterwards
+    double scaleAndNorm(double* v, double factor) const
+    {
+      Impl::Dot norm;
+      for(std::size_t begin = 0; begin < n_; begin += Impl::chunk)
+      {
+        const std::size_t end = std::min(n_, begin + Impl::chunk);
+        for(std::size_t k = begin; k < end; ++k)
+          v[k] *= factor;
+        norm.add(v, v, begin, end);
+      }
+      return norm.sum();
     }
 
     void adaptCfl(bool ok, int linear, double dt, int newton)
@@ -378,6 +452,8 @@ namespace DuneODE
 
     std::vector<double> U_, fU_, y_, shifted_;
     std::vector<double> V_, H_, cs_, sn_, g_, z_;
+    std::vector<double> basisNorm2_;  //!< |v_k|^2 of the basis vectors (about 1)
+    std::vector<Impl::Dot> dots_;
   };
 
 } // namespace DuneODE
