@@ -13,24 +13,29 @@
 
 #include <dune/common/exceptions.hh>
 #include <dune/common/fvector.hh>
+#include <dune/fem/quadrature/cachingquadrature.hh>
+#include <dune/fem/space/discontinuousgalerkin.hh>
 
 namespace Dune
 {
 
-  //! Gauss points and weights on [0,1] and the orthonormal P1 basis on the reference square.
+  //! The two-point Gauss rule on [0,1] and the orthonormal P1 basis on the reference square, as the
+  //! quadratures and the DG space define them, in the form the DG passes fold into their loops.
   struct DGReferenceTables
   {
     //! two-point Gauss rule (exact to order 3): volume order 2 and face order 3 both use it
     static constexpr int points1d = 2;
     static constexpr int volumePoints = 4;
     static constexpr int facePoints = 2;
-    static constexpr int basisSize = 3;
+    typedef Fem::OrthonormalShapeFunctionSetP1 Basis;
+    static constexpr int basisSize = Basis::size;
 
-    static constexpr double gauss[2] = { 0.2113248654051871, 0.7886751345948129 };
-    static constexpr double weight[2] = { 0.5, 0.5 };
+    static constexpr const Fem::GaussRule1D& rule = Fem::gaussRules1D[points1d - 1];
+    static constexpr double gauss[2] = { rule.points[0], rule.points[1] };
+    static constexpr double weight[2] = { rule.weights[0], rule.weights[1] };
     //! phi1 = c + s xi, phi2 = c + s eta (this form gives exactly -1 and +1 at the Gauss points)
-    static constexpr double c = -1.7320508075688772;
-    static constexpr double s = 3.4641016151377544;
+    static constexpr double c = Basis::constant;
+    static constexpr double s = Basis::slope;
 
     //! local coordinates of volume point q = qa + 2 qb
     static FieldVector<double, 2> volumePoint(int q) { return { gauss[q % 2], gauss[q / 2] }; }
@@ -44,9 +49,8 @@ namespace Dune
     static void basis(const FieldVector<double, 2>& x, double* phi) { basis(x[0], x[1], phi); }
     static constexpr void basis(double x, double y, double* phi)
     {
-      phi[0] = 1.0;
-      phi[1] = c + s * x;
-      phi[2] = c + s * y;
+      for(int k = 0; k < basisSize; ++k)
+        phi[k] = Basis::evaluate(k, x, y);
     }
   };
 

@@ -49,10 +49,8 @@ namespace Dune
       return m;
     }
 
-    //! the rule with m points (1 <= m <= 5); the constants are the correctly rounded values
-    inline const GaussRule1D &gaussRule1D ( int m )
-    {
-      static const GaussRule1D rules[ 5 ] = {
+    //! the rules with 1 to 5 points; the constants are the correctly rounded values
+    inline constexpr GaussRule1D gaussRules1D[ 5 ] = {
         { 1, { 0.5 }, { 1.0 } },
         { 2, { 0.2113248654051871, 0.7886751345948129 }, { 0.5, 0.5 } },
         { 3, { 0.11270166537925831, 0.5, 0.8872983346207417 },
@@ -62,8 +60,9 @@ namespace Dune
         { 5, { 0.046910077030668004, 0.23076534494715845, 0.5, 0.7692346550528415, 0.953089922969332 },
              { 0.11846344252809454, 0.23931433524968324, 0.28444444444444444, 0.23931433524968324,
                0.11846344252809454 } } };
-      return rules[ m - 1 ];
-    }
+
+    //! the rule with m points (1 <= m <= 5)
+    inline const GaussRule1D &gaussRule1D ( int m ) { return gaussRules1D[ m - 1 ]; }
 
     //! Tensor-product rule on the reference square, point q = qa + m*qb.
     struct CubeRule
@@ -129,8 +128,8 @@ namespace Dune
     };
 
     //! element coordinate of a point given either directly or as a quadrature point
-    template< class K, int n >
-    inline const FieldVector< K, n > &coordinate ( const FieldVector< K, n > &x ) { return x; }
+    template< class Field, int dimension >
+    inline const FieldVector< Field, dimension > &coordinate ( const FieldVector< Field, dimension > &x ) { return x; }
     template< class Quadrature >
     inline FieldVector< double, 2 > coordinate ( const QuadraturePointWrapper< Quadrature > &x ) { return x.point(); }
 

@@ -41,9 +41,10 @@ namespace Dune
       static constexpr double constant = -1.7320508075688772;   //!< -sqrt(3)
       static constexpr double slope = 3.4641016151377544;       //!< 2 sqrt(3)
 
-      static double evaluate ( int k, const FieldVector< double, 2 > &x )
+      static double evaluate ( int k, const FieldVector< double, 2 > &x ) { return evaluate( k, x[ 0 ], x[ 1 ] ); }
+      static constexpr double evaluate ( int k, double x, double y )
       {
-        return k == 0 ? 1.0 : constant + slope * x[ k - 1 ];
+        return k == 0 ? 1.0 : constant + slope * (k == 1 ? x : y);
       }
 
       static FieldVector< double, 2 > jacobian ( int k, const FieldVector< double, 2 > & )
