@@ -380,6 +380,18 @@ namespace Dune
           if constexpr(storesFaceData)
             data += std::size_t(W) * run.entries;
         }
+        // the rest of a run in half-width blocks
+        if constexpr(W == 4)
+          if(e + 2 <= run.first + run.count)
+          {
+            clearUpTo(e + 1 + lead_);
+            Lanes<2> halfMin(DBL_MAX);
+            applyBlock<2>(tables, run, e, dest, data, halfMin);
+            dtMin = std::min(dtMin, std::min(halfMin[0], halfMin[1]));
+            if constexpr(storesFaceData)
+              data += std::size_t(2) * run.entries;
+            e += 2;
+          }
       }
       for(; e < n; ++e)
       {
