@@ -62,7 +62,7 @@ namespace Dune
       for(int k = 0; k < W; ++k)
         v[k] = x;
     }
-    explicit Lanes(Native x) : v(x) {}
+    explicit Lanes(const Native& x) : v(x) {}
 
     double operator[](int k) const { return v[k]; }
     void set(int k, double x) { v[k] = x; }

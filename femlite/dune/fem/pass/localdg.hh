@@ -551,7 +551,7 @@ namespace Dune
       const DGTopology& topo = *topology_;
       const double time = time_;
 
-      auto faceData = [data, &run](int slot) {
+      auto faceData = [data, &run](int slot) __attribute__((always_inline)) {
         if constexpr(storesFaceData)
           return L::strided(data + slot, run.entries);
         else
@@ -599,7 +599,7 @@ namespace Dune
         }
       }
 
-      auto facePointAt = [&](int f, DGFacePoint<2, L>& fpoint) {
+      auto facePointAt = [&](int f, DGFacePoint<2, L>& fpoint) __attribute__((always_inline)) {
         fpoint.time = time;
         const double sign = (f & 1) ? 1.0 : -1.0;
         if(f < 2)
@@ -609,19 +609,19 @@ namespace Dune
         fpoint.length = (f < 2) ? hy : hx;
         fpoint.insideVolume = volume;
       };
-      auto facePosition = [&](int f, int l, DGFacePoint<2, L>& fpoint) {
+      auto facePosition = [&](int f, int l, DGFacePoint<2, L>& fpoint) __attribute__((always_inline)) {
         if constexpr(facePositions)
         {
           const auto local = T::facePoint(f, l);
           fpoint.x = { x0 + local[0] * hx, y0 + local[1] * hy };
         }
       };
-      auto lower = [&laneMin](const L& bound, const L& wsum) {
+      auto lower = [&laneMin](const L& bound, const L& wsum) __attribute__((always_inline)) {
         laneMin = select(wsum > L(2.0 * DBL_MIN), min(laneMin, bound / wsum), laneMin);
       };
 
       // an interior face towards the elements e + offset, ..., evaluated once; its face data at slot
-      auto interior = [&](int f, int offset, int slot) {
+      auto interior = [&](int f, int offset, int slot) __attribute__((always_inline)) {
         const L nbVolume = L::load(topo.hx() + e + offset) * L::load(topo.hy() + e + offset);
         LaneDofs other;
         if(offset == 1)
@@ -662,7 +662,7 @@ namespace Dune
         lower(min(volume, nbVolume), wsum);
       };
 
-      auto boundary = [&](int f, int slot) {
+      auto boundary = [&](int f, int slot) __attribute__((always_inline)) {
         DGFacePoint<2, L> fpoint;
         facePointAt(f, fpoint);
         L wsum = 0.0;
