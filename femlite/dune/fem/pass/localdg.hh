@@ -219,6 +219,34 @@ namespace Dune
       faceData_.shrink_to_fit();
     }
 
+    // The sums of an element's result, for double and for lanes: the weighted volume flux against the
+    // basis gradients (s / h along each axis), and a value (source or face flux) against the basis values.
+    template<class Real, class Flux>
+    __attribute__((always_inline)) static void addVolumeFlux(Real* upd, const Real& weight, const Flux& flux,
+                                                             const Real& gradX, const Real& gradY)
+    {
+      for(int r = 0; r < R; ++r)
+      {
+        upd[R + r] += weight * flux[r][0] * gradX;
+        upd[2 * R + r] += weight * flux[r][1] * gradY;
+      }
+    }
+    template<class Real, class Weight, class Range>
+    __attribute__((always_inline)) static void add(Real* upd, const Weight& weight, const Range& value, const double* phi)
+    {
+      for(int k = 0; k < 3; ++k)
+        for(int r = 0; r < R; ++r)
+          upd[R * k + r] += weight * value[r] * phi[k];
+    }
+    template<class Real, class Weight, class Range>
+    __attribute__((always_inline)) static void subtract(Real* upd, const Weight& weight, const Range& value,
+                                                        const double* phi)
+    {
+      for(int k = 0; k < 3; ++k)
+        for(int r = 0; r < R; ++r)
+          upd[R * k + r] -= weight * value[r] * phi[k];
+    }
+
     //! an interior face is evaluated from the first of its two elements; a cell that is its own
     //! neighbour (one cell on a periodic axis) evaluates the face once, from its lower side
     static bool evaluated(int e, int f, int nb) { return nb > e || (nb == e && !(f & 1)); }
@@ -435,20 +463,14 @@ namespace Dune
             vpoint.x = DGTopology::global(cell, T::volumePoint(q));
           caller_.volumeArguments(e, q, volumePhi[q], args);
           model_.volumeFlux(vpoint, args, flux);
-          for(int r = 0; r < R; ++r)
-          {
-            upd[R + r] += W * flux[r][0] * gradX;
-            upd[2 * R + r] += W * flux[r][1] * gradY;
-          }
+          addVolumeFlux(upd, W, flux, gradX, gradY);
           if constexpr(DiscreteModelType::hasSource)
           {
             RangeType source;
             const double estimate = model_.sourceTerm(vpoint, args, source);
             if(estimate > 2.0 * DBL_MIN)
               dtMin = std::min(dtMin, estimate);
-            for(int r = 0; r < R; ++r)
-              for(int k = 0; k < 3; ++k)
-                upd[R * k + r] += W * source[r] * volumePhi[q][k];
+            add(upd, W, source, volumePhi[q]);
           }
         }
 
@@ -489,12 +511,8 @@ namespace Dune
                 ++data;
               const double w = T::weight[l];
               wsum += w * ws;
-              for(int k = 0; k < 3; ++k)
-                for(int r = 0; r < R; ++r)
-                {
-                  upd[R * k + r] -= w * gIn[r] * phiIn[k];
-                  nbUpd[R * k + r] += w * gOut[r] * phiOut[k];
-                }
+              subtract(upd, w, gIn, phiIn);
+              add(nbUpd, w, gOut, phiOut);
             }
             std::copy(nbUpd, nbUpd + localSize, destN);
           }
@@ -516,9 +534,7 @@ namespace Dune
                 ++data;
               const double w = T::weight[l];
               wsum += w * ws;
-              for(int k = 0; k < 3; ++k)
-                for(int r = 0; r < R; ++r)
-                  upd[R * k + r] -= w * gIn[r] * phiIn[k];
+              subtract(upd, w, gIn, phiIn);
             }
           }
           else
@@ -583,19 +599,13 @@ namespace Dune
         }
         caller_.template volumeArguments<W>(e, q, volumePhi[q], own, args);
         model_.volumeFlux(vpoint, args, flux);
-        for(int r = 0; r < R; ++r)
-        {
-          upd[R + r] += Wq * flux[r][0] * gradX;
-          upd[2 * R + r] += Wq * flux[r][1] * gradY;
-        }
+        addVolumeFlux(upd.data(), Wq, flux, gradX, gradY);
         if constexpr(DiscreteModelType::hasSource)
         {
           LaneRange source;
           const L estimate = model_.sourceTerm(vpoint, args, source);
           laneMin = select(estimate > L(2.0 * DBL_MIN), min(laneMin, estimate), laneMin);
-          for(int r = 0; r < R; ++r)
-            for(int k = 0; k < 3; ++k)
-              upd[R * k + r] += Wq * source[r] * volumePhi[q][k];
+          add(upd.data(), Wq, source, volumePhi[q]);
         }
       }
 
@@ -650,12 +660,8 @@ namespace Dune
           const L ws = model_.interiorFaceFlux(fpoint, value, in, out, gIn, gOut);
           const double w = T::weight[l];
           wsum += w * ws;
-          for(int k = 0; k < 3; ++k)
-            for(int r = 0; r < R; ++r)
-            {
-              upd[R * k + r] -= w * gIn[r] * phiIn[k];
-              nbUpd[R * k + r] += w * gOut[r] * phiOut[k];
-            }
+          subtract(upd.data(), w, gIn, phiIn);
+          add(nbUpd.data(), w, gOut, phiOut);
         }
         for(int k = 0; k < localSize; ++k)
           nbUpd[k].storeStrided(destN + k, localSize);
@@ -678,9 +684,7 @@ namespace Dune
           const L ws = model_.boundaryFaceFlux(fpoint, value, in, gIn);
           const double w = T::weight[l];
           wsum += w * ws;
-          for(int k = 0; k < 3; ++k)
-            for(int r = 0; r < R; ++r)
-              upd[R * k + r] -= w * gIn[r] * phiIn[k];
+          subtract(upd.data(), w, gIn, phiIn);
         }
         lower(min(volume, volume), wsum);
       };
