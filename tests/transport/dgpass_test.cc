@@ -13,6 +13,7 @@
 #include <dune/fem/gridpart/levelgridpart.hh>
 #include <dune/fem/io/parameter.hh>
 #include <dune/fem/operator/lagrangeinterpolation.hh>
+#include <dune/fem/serialoutputmap.hh>
 #include <dune/grid/spgrid.hh>
 
 #include <dune_orvo/dgoperator.hh>
@@ -20,6 +21,7 @@
 #include <dune_orvo/problem.hh>
 
 #include "support/dgchain.hh"
+#include "support/process.hh"
 
 namespace
 {
@@ -162,6 +164,30 @@ namespace
       EXPECT_NEAR(value, 0.0, 1e-13);
     // the face's speed |v . n| = 2 h_y enters the estimate once: |E| / (2 h_y) / 3
     EXPECT_NEAR(chain.transportPass.dtEstimate(), (1.0 / 3.0) / (2.0 / 3.0) / 3.0, 1e-15);
+  }
+
+  // the constructor that reads the wind field file builds the operator that the wind itself gives
+  TEST_F(DGPass, WindFromTheFileGivesTheSameOperatorAsTheWindItself)
+  {
+    const auto wind = [](const Vec& x) { return Vec({ std::sin(3.0 * x[1]), 0.5 - x[0] * x[0] }); };
+    setKeys("0.02", "0.4 0.6", "0.2", "1");
+    Chain chain({ 0, 0 }, { 1, 1 }, { 6, 5 }, {}, wind);
+    OrvoTest::TempDir dir("orvo-dgwind");
+    Dune::Fem::SerialOutputMap<Chain::Operator::VelocityType>(chain.op.velocity(), chain.grid.localIdSet())
+      .write(dir.path(), "wind");
+    Dune::Parameter::append("plumerun.windbuild.vector.path", dir.path());
+    Dune::Parameter::append("plumerun.windbuild.vector.file", "wind");
+    Chain::Operator fromFile(chain.grid, chain.flux);
+
+    std::vector<double> u(3 * 30), expected(u.size()), f(u.size());
+    for(std::size_t k = 0; k < u.size(); ++k)
+      u[k] = std::cos(0.3 * k);
+    chain.op.setTime(0.1);
+    chain.op(u.data(), expected.data());
+    fromFile.setTime(0.1);
+    fromFile(u.data(), f.data());
+    EXPECT_EQ(f, expected);
+    EXPECT_EQ(fromFile.timeStepEstimate(), chain.op.timeStepEstimate());
   }
 
   // pure diffusion of a state symmetric about x = 1/2 stays symmetric
