@@ -14,7 +14,8 @@
 //! - interiorFaceFlux(face, data, argsIn, argsOut, gIn, gOut), boundaryFaceFlux(face, data, argsIn, g):
 //!   return the wave speed.
 //! The flux formulas are templates over the point's number type: a pass that evaluates several
-//! elements at once hands them points, arguments and results whose numbers are Lanes.
+//! elements at once hands them points, arguments and results whose numbers are Lanes (and, like every
+//! function on lanes, they are always inlined).
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ namespace Dune
     void setNeighbor(double volume) { outsideVolume = volume; }
 
     template<class Point, class Args, class Jacobian>
-    void volumeFlux(const Point&, const Args& args, Jacobian& f) const
+    [[gnu::always_inline]] void volumeFlux(const Point&, const Args& args, Jacobian& f) const
     {
       const auto u = std::get<1>(args)[0];
       f[0][0] = u; f[0][1] = 0.0;
@@ -70,7 +71,7 @@ namespace Dune
     FaceData boundaryFaceData(const FacePoint&, const Args&) const { return FaceData(); }
 
     template<class Point, class Args, class Range>
-    typename Point::Field interiorFaceFlux(const Point& p, const FaceData&, const Args& in, const Args& out,
+    [[gnu::always_inline]] typename Point::Field interiorFaceFlux(const Point& p, const FaceData&, const Args& in, const Args& out,
                                            Range& gIn, Range& gOut) const
     {
       const auto mean = 0.5 * (std::get<1>(in)[0] + std::get<1>(out)[0]);
@@ -81,7 +82,7 @@ namespace Dune
     }
 
     template<class Point, class Args, class Range>
-    typename Point::Field boundaryFaceFlux(const Point& p, const FaceData&, const Args& in, Range& g) const
+    [[gnu::always_inline]] typename Point::Field boundaryFaceFlux(const Point& p, const FaceData&, const Args& in, Range& g) const
     {
       const auto u = std::get<1>(in)[0];
       g[0] = u * p.normal[0];
@@ -132,7 +133,7 @@ namespace Dune
     }
 
     template<class Point, class Args, class Jacobian>
-    void volumeFlux(const Point&, const Args& args, Jacobian& f) const
+    [[gnu::always_inline]] void volumeFlux(const Point&, const Args& args, Jacobian& f) const
     {
       const auto& v = std::get<0>(args);
       const auto u = std::get<1>(args)[0];
@@ -167,7 +168,7 @@ namespace Dune
 
     //! the same at W points at once; lanes near the vent take the formula above
     template<int W, class Args, class Range>
-    Lanes<W> sourceTerm(const DGVolumePoint<2, Lanes<W>>& p, const Args& args, Range& s) const
+    [[gnu::always_inline]] Lanes<W> sourceTerm(const DGVolumePoint<2, Lanes<W>>& p, const Args& args, Range& s) const
     {
       const auto& problem = model->problem;
       const Lanes<W> dx = p.x[0] - problem.ventPosition[0];
@@ -205,7 +206,7 @@ namespace Dune
     }
 
     template<class Point, class Args, class Range>
-    typename Point::Field interiorFaceFlux(const Point& p, const typename Point::Field& vn, const Args& in,
+    [[gnu::always_inline]] typename Point::Field interiorFaceFlux(const Point& p, const typename Point::Field& vn, const Args& in,
                                            const Args& out, Range& gIn, Range& gOut) const
     {
       typedef typename Point::Field Real;
@@ -224,7 +225,7 @@ namespace Dune
     }
 
     template<class Point, class Args, class Range>
-    typename Point::Field boundaryFaceFlux(const Point&, const typename Point::Field& outflow, const Args& in,
+    [[gnu::always_inline]] typename Point::Field boundaryFaceFlux(const Point&, const typename Point::Field& outflow, const Args& in,
                                            Range& g) const
     {
       g[0] = outflow * std::get<1>(in)[0];
@@ -240,14 +241,14 @@ namespace Dune
 
   private:
     template<class Real>
-    Real penaltyScale(const Real& inside, const Real& outside) const
+    [[gnu::always_inline]] Real penaltyScale(const Real& inside, const Real& outside) const
     {
       return penalty * model->diffusionCoefficient / (0.5 * (inside + outside));
     }
     //! a scalar pass has set the neighbour; lanes carry both volumes in the point
     double penaltyScaleAt(const FacePoint&) const { return penaltyScale_; }
     template<int W>
-    Lanes<W> penaltyScaleAt(const DGFacePoint<2, Lanes<W>>& p) const
+    [[gnu::always_inline]] Lanes<W> penaltyScaleAt(const DGFacePoint<2, Lanes<W>>& p) const
     {
       return penaltyScale(p.insideVolume, p.outsideVolume);
     }

@@ -7,6 +7,8 @@
 //! Every operation works lane by lane with the IEEE operation of double (no fused multiply-add: the
 //! project is built with -ffp-contract=off), so each lane gives the same bits as the scalar formula.
 //! select, max, min, abs and any have overloads for double, so a formula template runs on both.
+//! Every function that takes or returns lanes is always inlined (so are the formulas that use them):
+//! a call between code built for AVX2 and code built without would pass 32-byte vectors differently.
 
 #include <cmath>
 #include <cstddef>
@@ -56,28 +58,28 @@ namespace Dune
     static constexpr int width = W;
     Native v;
 
-    Lanes() : v{} {}
-    Lanes(double x) : v{}  // broadcast
+    [[gnu::always_inline]] Lanes() : v{} {}
+    [[gnu::always_inline]] Lanes(double x) : v{}  // broadcast
     {
       for(int k = 0; k < W; ++k)
         v[k] = x;
     }
-    explicit Lanes(const Native& x) : v(x) {}
+    [[gnu::always_inline]] explicit Lanes(const Native& x) : v(x) {}
 
-    double operator[](int k) const { return v[k]; }
-    void set(int k, double x) { v[k] = x; }
+    [[gnu::always_inline]] double operator[](int k) const { return v[k]; }
+    [[gnu::always_inline]] void set(int k, double x) { v[k] = x; }
 
     //! lane k from p[k]
-    static Lanes load(const double* p)
+    [[gnu::always_inline]] static Lanes load(const double* p)
     {
       Lanes r;
       std::memcpy(&r.v, p, sizeof r.v);
       return r;
     }
     //! lane k to p[k]
-    void store(double* p) const { std::memcpy(p, &v, sizeof v); }
+    [[gnu::always_inline]] void store(double* p) const { std::memcpy(p, &v, sizeof v); }
     //! lanes 1, ..., W - 1 of a, then x: the next element's values from this element's
-    static Lanes shift(const Lanes& a, double x)
+    [[gnu::always_inline]] static Lanes shift(const Lanes& a, double x)
     {
       const Lanes b(x);
       if constexpr(W == 2)
@@ -87,7 +89,7 @@ namespace Dune
     }
 
     //! lane k from p[k * stride]
-    static Lanes strided(const double* p, std::size_t stride)
+    [[gnu::always_inline]] static Lanes strided(const double* p, std::size_t stride)
     {
       Lanes r;
       for(int k = 0; k < W; ++k)
@@ -95,66 +97,54 @@ namespace Dune
       return r;
     }
     //! lane k to p[k * stride]
-    void storeStrided(double* p, std::size_t stride) const
+    [[gnu::always_inline]] void storeStrided(double* p, std::size_t stride) const
     {
       for(int k = 0; k < W; ++k)
         p[k * stride] = v[k];
     }
 
-    Lanes& operator+=(const Lanes& b) { v += b.v; return *this; }
-    Lanes& operator-=(const Lanes& b) { v -= b.v; return *this; }
-    Lanes& operator*=(const Lanes& b) { v *= b.v; return *this; }
+    [[gnu::always_inline]] Lanes& operator+=(const Lanes& b) { v += b.v; return *this; }
+    [[gnu::always_inline]] Lanes& operator-=(const Lanes& b) { v -= b.v; return *this; }
+    [[gnu::always_inline]] Lanes& operator*=(const Lanes& b) { v *= b.v; return *this; }
 
-    friend Lanes operator+(const Lanes& a, const Lanes& b) { return Lanes(a.v + b.v); }
-    friend Lanes operator-(const Lanes& a, const Lanes& b) { return Lanes(a.v - b.v); }
-    friend Lanes operator*(const Lanes& a, const Lanes& b) { return Lanes(a.v * b.v); }
-    friend Lanes operator/(const Lanes& a, const Lanes& b) { return Lanes(a.v / b.v); }
-    friend Lanes operator-(const Lanes& a) { return Lanes(-a.v); }
-    friend Lanes operator+(const Lanes& a, double b) { return Lanes(a.v + b); }
-    friend Lanes operator-(const Lanes& a, double b) { return Lanes(a.v - b); }
-    friend Lanes operator*(const Lanes& a, double b) { return Lanes(a.v * b); }
-    friend Lanes operator/(const Lanes& a, double b) { return Lanes(a.v / b); }
-    friend Lanes operator+(double a, const Lanes& b) { return Lanes(a + b.v); }
-    friend Lanes operator-(double a, const Lanes& b) { return Lanes(a - b.v); }
-    friend Lanes operator*(double a, const Lanes& b) { return Lanes(a * b.v); }
-    friend Lanes operator/(double a, const Lanes& b) { return Lanes(a / b.v); }
+    [[gnu::always_inline]] friend Lanes operator+(const Lanes& a, const Lanes& b) { return Lanes(a.v + b.v); }
+    [[gnu::always_inline]] friend Lanes operator-(const Lanes& a, const Lanes& b) { return Lanes(a.v - b.v); }
+    [[gnu::always_inline]] friend Lanes operator*(const Lanes& a, const Lanes& b) { return Lanes(a.v * b.v); }
+    [[gnu::always_inline]] friend Lanes operator/(const Lanes& a, const Lanes& b) { return Lanes(a.v / b.v); }
+    [[gnu::always_inline]] friend Lanes operator-(const Lanes& a) { return Lanes(-a.v); }
+    [[gnu::always_inline]] friend Lanes operator+(const Lanes& a, double b) { return Lanes(a.v + b); }
+    [[gnu::always_inline]] friend Lanes operator-(const Lanes& a, double b) { return Lanes(a.v - b); }
+    [[gnu::always_inline]] friend Lanes operator*(const Lanes& a, double b) { return Lanes(a.v * b); }
+    [[gnu::always_inline]] friend Lanes operator/(const Lanes& a, double b) { return Lanes(a.v / b); }
+    [[gnu::always_inline]] friend Lanes operator+(double a, const Lanes& b) { return Lanes(a + b.v); }
+    [[gnu::always_inline]] friend Lanes operator-(double a, const Lanes& b) { return Lanes(a - b.v); }
+    [[gnu::always_inline]] friend Lanes operator*(double a, const Lanes& b) { return Lanes(a * b.v); }
+    [[gnu::always_inline]] friend Lanes operator/(double a, const Lanes& b) { return Lanes(a / b.v); }
 
-    friend LaneMask<W> operator<(const Lanes& a, const Lanes& b) { return { a.v < b.v }; }
-    friend LaneMask<W> operator>(const Lanes& a, const Lanes& b) { return { a.v > b.v }; }
-    friend LaneMask<W> operator<=(const Lanes& a, const Lanes& b) { return { a.v <= b.v }; }
-    friend LaneMask<W> operator>=(const Lanes& a, const Lanes& b) { return { a.v >= b.v }; }
-  };
-
-  //! the number type of a formula's lanes: double, or Lanes<W>
-  template<class Real>
-  struct LaneTraits
-  {
-    static constexpr int width = 1;
-  };
-  template<int W>
-  struct LaneTraits<Lanes<W>>
-  {
-    static constexpr int width = W;
+    [[gnu::always_inline]] friend LaneMask<W> operator<(const Lanes& a, const Lanes& b) { return { a.v < b.v }; }
+    [[gnu::always_inline]] friend LaneMask<W> operator>(const Lanes& a, const Lanes& b) { return { a.v > b.v }; }
+    [[gnu::always_inline]] friend LaneMask<W> operator<=(const Lanes& a, const Lanes& b) { return { a.v <= b.v }; }
+    [[gnu::always_inline]] friend LaneMask<W> operator>=(const Lanes& a, const Lanes& b) { return { a.v >= b.v }; }
   };
 
   template<int W>
-  inline Lanes<W> select(const LaneMask<W>& m, const Lanes<W>& a, const Lanes<W>& b)
+  [[gnu::always_inline]] inline Lanes<W> select(const LaneMask<W>& m, const Lanes<W>& a, const Lanes<W>& b)
   {
     return Lanes<W>(m.v ? a.v : b.v);
   }
-  inline double select(bool m, double a, double b) { return m ? a : b; }
+  [[gnu::always_inline]] inline double select(bool m, double a, double b) { return m ? a : b; }
 
   //! std::max and std::min lane by lane: max(a, b) = (a < b) ? b : a, min(a, b) = (b < a) ? b : a
   template<int W>
-  inline Lanes<W> max(const Lanes<W>& a, const Lanes<W>& b) { return select(a < b, b, a); }
+  [[gnu::always_inline]] inline Lanes<W> max(const Lanes<W>& a, const Lanes<W>& b) { return select(a < b, b, a); }
   template<int W>
-  inline Lanes<W> min(const Lanes<W>& a, const Lanes<W>& b) { return select(b < a, b, a); }
-  inline double max(double a, double b) { return (a < b) ? b : a; }
-  inline double min(double a, double b) { return (b < a) ? b : a; }
+  [[gnu::always_inline]] inline Lanes<W> min(const Lanes<W>& a, const Lanes<W>& b) { return select(b < a, b, a); }
+  [[gnu::always_inline]] inline double max(double a, double b) { return (a < b) ? b : a; }
+  [[gnu::always_inline]] inline double min(double a, double b) { return (b < a) ? b : a; }
 
   //! |x|: the sign bit cleared, as std::abs
   template<int W>
-  inline Lanes<W> abs(const Lanes<W>& x)
+  [[gnu::always_inline]] inline Lanes<W> abs(const Lanes<W>& x)
   {
     typedef typename Impl::LaneTypes<W>::Bits Bits;
     Bits bits;
@@ -164,17 +154,17 @@ namespace Dune
     std::memcpy(&r.v, &bits, sizeof bits);
     return r;
   }
-  inline double abs(double x) { return std::abs(x); }
+  [[gnu::always_inline]] inline double abs(double x) { return std::abs(x); }
 
   template<int W>
-  inline bool any(const LaneMask<W>& m)
+  [[gnu::always_inline]] inline bool any(const LaneMask<W>& m)
   {
     for(int k = 0; k < W; ++k)
       if(m.v[k])
         return true;
     return false;
   }
-  inline bool any(bool m) { return m; }
+  [[gnu::always_inline]] inline bool any(bool m) { return m; }
 
 } // namespace Dune
 
