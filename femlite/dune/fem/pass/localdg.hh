@@ -265,16 +265,23 @@ namespace Dune
     enum class FaceKind : std::uint8_t { skip, interior, boundary };
     struct Run
     {
-      int first = 0, count = 0;
+      int start = 0, count = 0;
       FaceKind kind[2] = { FaceKind::skip, FaceKind::skip };  //!< faces 2 and 3
       int offset[2] = { 0, 0 };
       int entries = 0;        //!< face data entries per element
       int reach = INT_MAX;    //!< smallest offset of an interior face 2 or 3
+      std::uint8_t first = 0; //!< the elements' firstTouch_ flags
       bool sameAs(const Run& r) const
       {
-        return kind[0] == r.kind[0] && kind[1] == r.kind[1] && offset[0] == r.offset[0] && offset[1] == r.offset[1];
+        return kind[0] == r.kind[0] && kind[1] == r.kind[1] && offset[0] == r.offset[0] && offset[1] == r.offset[1]
+               && first == r.first;
       }
     };
+
+    //! firstTouch_ bits of an element: bit f, its face f is the first to add to the neighbour's sums
+    //! (which then start from zero instead of from memory); untouched, nothing has added to its own
+    //! sums when it is finished
+    static constexpr std::uint8_t untouched = 1u << 4;
 
     //! the element's faces as a run of one, or false when the lane loop cannot take it
     bool classify(int e, Run& run) const
@@ -283,8 +290,9 @@ namespace Dune
       run = Run();
       if(e == 0 || topo.neighbor(e, 0) != e - 1 || topo.neighbor(e, 1) != e + 1)
         return false;
-      run.first = e;
+      run.start = e;
       run.count = 1;
+      run.first = firstTouch_[e];
       run.entries = T::facePoints;
       for(int side = 0; side < 2; ++side)
       {
@@ -308,16 +316,34 @@ namespace Dune
 
     void buildRuns()
     {
-      runs_.clear();
-      lead_ = 0;
-      Run run;
-      for(int e = 0; e < topology_->size(); ++e)
+      const DGTopology& topo = *topology_;
+      const int n = topo.size();
+      // which face adds first to each element's sums, in the order of the element loop
+      firstTouch_.assign(n, 0);
       {
-        for(int f = 0; f < 4; ++f)
-          lead_ = std::max(lead_, topology_->neighbor(e, f) - e);
+        std::vector<bool> touched(n, false);
+        for(int e = 0; e < n; ++e)
+        {
+          for(int f = 0; f < 4; ++f)
+          {
+            const int nb = topo.neighbor(e, f);
+            if(nb < 0 || !evaluated(e, f, nb))
+              continue;
+            if(!touched[nb])
+              firstTouch_[e] |= std::uint8_t(1u << f);
+            touched[nb] = true;
+          }
+          if(!touched[e])
+            firstTouch_[e] |= untouched;
+        }
+      }
+      runs_.clear();
+      Run run;
+      for(int e = 0; e < n; ++e)
+      {
         if(!classify(e, run))
           continue;
-        if(!runs_.empty() && runs_.back().first + runs_.back().count == e && runs_.back().sameAs(run))
+        if(!runs_.empty() && runs_.back().start + runs_.back().count == e && runs_.back().sameAs(run))
           ++runs_.back().count;
         else
           runs_.push_back(run);
@@ -371,20 +397,10 @@ namespace Dune
     template<int W>
     __attribute__((always_inline)) inline void applyLanes(double* dest)
     {
+      // dest is not cleared: the first face that adds to an element's sums starts them from zero
+      // (firstTouch_), and an element that no face reaches is finished from zero
       const int n = topology_->size();
-      // the sums start from zero: each element is cleared shortly before the first face that adds to
-      // it (at most lead_ elements ahead), while the cleared memory is still in the cache; when the
-      // lead is a large part of the grid (a periodic wrap), everything is cleared at once
-      int cleared = 0;
-      auto clearUpTo = [&cleared, dest, n](int last) {
-        if(last < cleared)
-          return;
-        const int end = std::min(n, last + 1 + clearAhead);
-        std::fill(dest + std::size_t(localSize) * cleared, dest + std::size_t(localSize) * end, 0.0);
-        cleared = end;
-      };
-      if(std::size_t(lead_) * 8 > std::size_t(n))
-        clearUpTo(n - 1);
+      const std::uint8_t* first = firstTouch_.data();
       double dtMin = DBL_MAX;
       Lanes<W> laneMin(DBL_MAX);
       const FaceData none{};
@@ -393,26 +409,21 @@ namespace Dune
       int e = 0;
       for(const Run& run : runs_)
       {
-        for(; e < run.first; ++e)
-        {
-          clearUpTo(e + lead_);
-          applyElement(tables, e, dest, dtMin, data);
-        }
+        for(; e < run.start; ++e)
+          applyElement(tables, e, dest, dtMin, data, first);
         // a block must not write a neighbour that it also reads or writes through another face
         if(run.reach <= W)
           continue;
-        for(; e + W <= run.first + run.count; e += W)
+        for(; e + W <= run.start + run.count; e += W)
         {
-          clearUpTo(e + W - 1 + lead_);
           applyBlock<W>(tables, run, e, dest, data, laneMin);
           if constexpr(storesFaceData)
             data += std::size_t(W) * run.entries;
         }
         // the rest of a run in half-width blocks
         if constexpr(W == 4)
-          if(e + 2 <= run.first + run.count)
+          if(e + 2 <= run.start + run.count)
           {
-            clearUpTo(e + 1 + lead_);
             Lanes<2> halfMin(DBL_MAX);
             applyBlock<2>(tables, run, e, dest, data, halfMin);
             dtMin = std::min(dtMin, std::min(halfMin[0], halfMin[1]));
@@ -422,10 +433,7 @@ namespace Dune
           }
       }
       for(; e < n; ++e)
-      {
-        clearUpTo(e + lead_);
-        applyElement(tables, e, dest, dtMin, data);
-      }
+        applyElement(tables, e, dest, dtMin, data, first);
       for(int k = 0; k < W; ++k)
         dtMin = std::min(dtMin, laneMin[k]);
       dtMin_ = dtMin;
@@ -433,8 +441,9 @@ namespace Dune
 
     // The result is written only through dest; everything the loops read (tables, cell data, the
     // neighbour's partial sums) is held in locals so that stores to dest do not force reloads.
+    //! first: the firstTouch_ flags, or null when dest starts cleared
     __attribute__((always_inline)) inline void applyElement(const BasisTables& tables, int e, double* dest, double& dtMin,
-                                                            const FaceData*& data)
+                                                            const FaceData*& data, const std::uint8_t* first = nullptr)
     {
       const DGTopology& topo = *topology_;
       const auto& volumePhi = tables.volume;
@@ -492,7 +501,10 @@ namespace Dune
             double* destN = dest + std::size_t(localSize) * nb;
             // the neighbour's sums run in a local copy (same order of additions as in place)
             double nbUpd[localSize];
-            std::copy(destN, destN + localSize, nbUpd);
+            if(first && (first[e] >> f & 1u))
+              std::fill(nbUpd, nbUpd + localSize, 0.0);
+            else
+              std::copy(destN, destN + localSize, nbUpd);
             fpoint.normal = DGTopology::faceNormal(cell, f);
             fpoint.length = DGTopology::faceLength(cell, f);
 #pragma GCC unroll 2
@@ -546,7 +558,7 @@ namespace Dune
         double* destE = dest + std::size_t(localSize) * e;
         const double inverseVolume = 1.0 / volume;
         for(int k = 0; k < localSize; ++k)
-          destE[k] = (destE[k] + upd[k]) * inverseVolume;
+          destE[k] = (((first && (first[e] & untouched)) ? 0.0 : destE[k]) + upd[k]) * inverseVolume;
       }
     }
 
@@ -640,8 +652,9 @@ namespace Dune
           caller_.template gatherDofs<W>(e + offset, other);
         double* destN = dest + std::size_t(localSize) * (e + offset);
         std::array<L, localSize> nbUpd;
-        for(int k = 0; k < localSize; ++k)
-          nbUpd[k] = L::strided(destN + k, localSize);
+        if(!(run.first >> f & 1u))
+          for(int k = 0; k < localSize; ++k)
+            nbUpd[k] = L::strided(destN + k, localSize);
         DGFacePoint<2, L> fpoint;
         facePointAt(f, fpoint);
         fpoint.outsideVolume = nbVolume;
@@ -705,8 +718,10 @@ namespace Dune
 
       double* destE = dest + std::size_t(localSize) * e;
       const L inverseVolume = 1.0 / volume;
+      const bool fromZero = run.first & untouched;
       for(int k = 0; k < localSize; ++k)
-        ((L::strided(destE + k, localSize) + upd[k]) * inverseVolume).storeStrided(destE + k, localSize);
+        (((fromZero ? L(0.0) : L::strided(destE + k, localSize)) + upd[k]) * inverseVolume)
+          .storeStrided(destE + k, localSize);
     }
 
     DiscreteModelType& model_;
@@ -719,8 +734,7 @@ namespace Dune
     DGKernel kernel_ = DGKernel::automatic;
     std::vector<FaceData> faceData_;
     std::vector<Run> runs_;
-    int lead_ = 0;  //!< largest distance from an element to a later neighbour
-    static constexpr int clearAhead = 64;
+    std::vector<std::uint8_t> firstTouch_;
     std::vector<double> dofs_;
   };
 
