@@ -118,11 +118,21 @@ namespace Dune
     //! boundary faces: the outflow coefficient (v_in . n when it points outwards, else 0)
     typedef double FaceData;
 
+    //! the source pulse Q exp(-pulseDecay t^2) (1 - exp(-pulseOnset t)): decay rate in 1 / time^2
+    static constexpr double pulseDecay = 12.5;
+    //! onset rate of the pulse, in 1 / time
+    static constexpr double pulseOnset = 100.0;
+    //! points with a squared distance to the vent above R^2 (1 + farMargin) + farFloor skip the exact
+    //! test: the relative margin (no unit) covers the rounding of the squared distance, the floor (a
+    //! squared length) keeps the test for R = 0 and for radii whose square underflows
+    static constexpr double farMargin = 1e-7;
+    static constexpr double farFloor = 1e-300;
+
     AdvDiffDModel2(const ModelType& m, const NumFluxType& flux)
       : model(&m), numericalFlux(&flux), penalty(Parameter::getValue<double>("dgdiffusionflux.penalty", 1.5))
     {
       const double r = m.problem.radius;
-      farSquared_ = (r >= 0.0) ? 1.0000001 * r * r + 1e-300 : -1.0;
+      farSquared_ = (r >= 0.0) ? (1.0 + farMargin) * r * r + farFloor : -1.0;
     }
 
     void setEntity(double volume) { insideVolume = volume; }
@@ -159,7 +169,8 @@ namespace Dune
         if(p.time != pulseTime_)
         {
           pulseTime_ = p.time;
-          pulse_ = problem.concentration * std::exp(-12.5 * p.time * p.time) * (1.0 - std::exp(-100.0 * p.time));
+          pulse_ = problem.concentration * std::exp(-pulseDecay * p.time * p.time)
+                   * (1.0 - std::exp(-pulseOnset * p.time));
         }
         s[0] = pulse_;
       }
