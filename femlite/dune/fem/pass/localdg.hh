@@ -22,7 +22,6 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -74,6 +73,7 @@ namespace Dune
     typedef typename DiscreteModelType::FaceData FaceData;
     typedef DGDiscreteModelCaller<DiscreteModelType, PreviousPassType> CallerType;
     typedef typename CallerType::ArgumentTuple ArgumentTuple;
+    typedef typename Impl::ChainStart<PreviousPassType>::type::DestinationType::GridPartType GridPartType;
     static const int passId = passIdImp;
     static const int dimRange = DiscreteModelType::dimRange;
     static const bool constant = false;
@@ -88,8 +88,9 @@ namespace Dune
         topology_ = std::make_shared<const DGTopology>(space.gridPart());
       if(std::size_t(space.size()) != std::size_t(3 * dimRange) * std::size_t(topology_->size()))
         DUNE_THROW(NotImplemented, "LocalDGPass needs an order-1 DG result space");
-      const auto& gridPart = space.gridPart();
-      build_ = [this, &gridPart]() { buildFaceData(gridPart); };
+      static_assert(std::is_same<std::decay_t<decltype(space.gridPart())>, GridPartType>::value,
+                    "the result space lives on the chain's grid part");
+      gridPart_ = &space.gridPart();
     }
 
     //! Fills the caches of the inserted inputs and the face data (once). Call it when the inserted
@@ -97,12 +98,12 @@ namespace Dune
     void prepare()
     {
       previous_.prepare();
-      if(!build_)
+      if(prepared_)
         return;
       caller_.prepare();
-      build_();
-      build_ = nullptr;
+      buildFaceData(*gridPart_);
       buildRuns();
+      prepared_ = true;
     }
 
     //! the result of the last compute()
@@ -730,7 +731,8 @@ namespace Dune
     std::shared_ptr<const DGTopology> topology_;
     double time_ = 0.0;
     double dtMin_ = DBL_MAX;
-    std::function<void()> build_;
+    const GridPartType* gridPart_ = nullptr;
+    bool prepared_ = false;  //!< face data and runs are built
     DGKernel kernel_ = DGKernel::automatic;
     std::vector<FaceData> faceData_;
     std::vector<Run> runs_;

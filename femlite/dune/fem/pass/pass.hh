@@ -63,6 +63,18 @@ namespace Dune
     {
       typedef Pass type;
     };
+
+    //! the first pass of the chain ending with Pass (the one without a predecessor)
+    template<class Pass, class = void>
+    struct ChainStart
+    {
+      typedef Pass type;
+    };
+    template<class Pass>
+    struct ChainStart<Pass, std::void_t<typename Pass::PreviousPassType>>
+    {
+      typedef typename ChainStart<typename Pass::PreviousPassType>::type type;
+    };
   } // namespace Impl
 
 } // namespace Dune
