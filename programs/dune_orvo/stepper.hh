@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,10 +216,8 @@ public:
   static const int maxFailures = 10;
 
   Stepper(GridType& grid, const ProblemType& p)
-    : BaseType(grid), problem(p), model(problem), flux(model), dgOperator(grid, flux), odeSolver(nullptr)
+    : BaseType(grid), problem(p), model(problem), flux(model), dgOperator(grid, flux)
   {}
-
-  ~Stepper() { delete odeSolver; }
 
   Stepper(const Stepper&) = delete;
   Stepper& operator=(const Stepper&) = delete;
@@ -226,7 +225,7 @@ public:
   void initializeStep(TimeProviderType& timeProvider, DiscreteFunctionType& solution) override
   {
     DuneODE::ODEParameters parameters;
-    odeSolver = new OdeSolverType(dgOperator, timeProvider, 2, parameters);
+    odeSolver = std::make_unique<OdeSolverType>(dgOperator, timeProvider, 2, parameters);
     Dune::Fem::L2Projection<ProblemType, DiscreteFunctionType> projection;
     projection(problem, solution);
     odeSolver->initialize(solution);
@@ -265,8 +264,7 @@ public:
   {
     if(odeSolver)
       lastCounters = odeSolver->counters();
-    delete odeSolver;
-    odeSolver = nullptr;
+    odeSolver.reset();
   }
 
   const OperatorType& spaceOperator() const { return dgOperator; }
@@ -279,7 +277,7 @@ protected:
   ModelType model;
   FluxType flux;
   OperatorType dgOperator;
-  OdeSolverType* odeSolver;
+  std::unique_ptr<OdeSolverType> odeSolver;  //!< exists between initializeStep and finalizeStep
   DuneODE::SolverCounters lastCounters;
 };
 
