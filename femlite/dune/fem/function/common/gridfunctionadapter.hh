@@ -17,10 +17,10 @@ namespace Dune
   {
 
     //! True for grid functions (objects with localFunction( element )), false for functions of x.
-    template< class F, class Element, class = void >
+    template< class Function, class Element, class = void >
     struct IsGridFunction : std::false_type {};
-    template< class F, class Element >
-    struct IsGridFunction< F, Element, std::void_t< decltype( std::declval< const F & >().localFunction( std::declval< const Element & >() ) ) > >
+    template< class Function, class Element >
+    struct IsGridFunction< Function, Element, std::void_t< decltype( std::declval< const Function & >().localFunction( std::declval< const Element & >() ) ) > >
       : std::true_type {};
 
     /** \brief Wraps a function f of global coordinates: its local function at element coordinate x

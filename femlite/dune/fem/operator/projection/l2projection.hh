@@ -22,7 +22,9 @@ namespace Dune
   namespace Fem
   {
 
-    template< class A, class B, class C = void, class D = void >
+    //! L2Projection< Function, DiscreteFunction >, or with the field types first:
+    //! L2Projection< DomainField, RangeField, Function, DiscreteFunction >
+    template< class FirstType, class SecondType, class ThirdType = void, class FourthType = void >
     class L2Projection;
 
     template< class FunctionType, class DiscreteFunction >
