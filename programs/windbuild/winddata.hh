@@ -279,8 +279,8 @@ namespace Problem
 
     // Calls f(begin, end) for the ranges of bucket-ordered samples whose buckets meet the square of
     // half side radius (slightly padded) around x. Samples outside that square cannot be within reach.
-    template <class F>
-    void forCandidates(const Position& x, F&& f) const
+    template <class RangeVisitor>
+    void forCandidates(const Position& x, RangeVisitor&& f) const
     {
       if (!(samplingRadius > 0.0) || points.empty() || !std::isfinite(x[0]) || !std::isfinite(x[1]))
         return;

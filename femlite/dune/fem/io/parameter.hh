@@ -29,14 +29,14 @@ namespace Dune
   {
 
     //! conversion between values and their stored text
-    template< class T >
+    template< class Value >
     struct Parser
     {
-      //! true when text holds exactly one value of type T (only white space around it)
-      static bool parse ( const std::string &text, T &value )
+      //! true when text holds exactly one value of type Value (only white space around it)
+      static bool parse ( const std::string &text, Value &value )
       {
         std::istringstream in( text );
-        T v;
+        Value v;
         if( !(in >> v) )
           return false;
         char rest;
@@ -47,15 +47,15 @@ namespace Dune
       }
 
       //! the shortest text that reads back to the same value
-      static std::string toString ( const T &value )
+      static std::string toString ( const Value &value )
       {
-        if constexpr( std::is_floating_point< T >::value )
+        if constexpr( std::is_floating_point< Value >::value )
         {
           char buffer[ 64 ];
           const auto r = std::to_chars( buffer, buffer + sizeof( buffer ), value );
           return std::string( buffer, r.ptr );
         }
-        else if constexpr( std::is_integral< T >::value )
+        else if constexpr( std::is_integral< Value >::value )
           return std::to_string( value );
         else
         {
@@ -86,14 +86,14 @@ namespace Dune
       static std::string toString ( bool value ) { return value ? "true" : "false"; }
     };
 
-    template< class K, int n >
-    struct Parser< FieldVector< K, n > >
+    template< class Field, int size >
+    struct Parser< FieldVector< Field, size > >
     {
-      static bool parse ( const std::string &text, FieldVector< K, n > &value )
+      static bool parse ( const std::string &text, FieldVector< Field, size > &value )
       {
         std::istringstream in( text );
-        FieldVector< K, n > v;
-        for( int i = 0; i < n; ++i )
+        FieldVector< Field, size > v;
+        for( int i = 0; i < size; ++i )
           if( !(in >> v[ i ]) )
             return false;
         char rest;
@@ -103,18 +103,18 @@ namespace Dune
         return true;
       }
 
-      static std::string toString ( const FieldVector< K, n > &value )
+      static std::string toString ( const FieldVector< Field, size > &value )
       {
         std::string text;
-        for( int i = 0; i < n; ++i )
-          text += (i > 0 ? " " : "") + Parser< K >::toString( value[ i ] );
+        for( int i = 0; i < size; ++i )
+          text += (i > 0 ? " " : "") + Parser< Field >::toString( value[ i ] );
         return text;
       }
     };
 
     //! the text a verbose trace shows for a default (operator<< of its type)
-    template< class T >
-    std::string printed ( const T &value )
+    template< class Value >
+    std::string printed ( const Value &value )
     {
       std::ostringstream out;
       out << value;
@@ -126,47 +126,47 @@ namespace Dune
 
 
   //! accepts values greater than a threshold
-  template< class T >
+  template< class Value >
   struct ValidateGreater
   {
-    explicit ValidateGreater ( const T &threshold ) : threshold_( threshold ) {}
-    bool operator() ( const T &value ) const { return value > threshold_; }
+    explicit ValidateGreater ( const Value &threshold ) : threshold_( threshold ) {}
+    bool operator() ( const Value &value ) const { return value > threshold_; }
     void print ( std::ostream &out ) const { out << "ValidateLess: valid values are: > " << threshold_ << std::endl << std::endl; }
   private:
-    T threshold_;
+    Value threshold_;
   };
 
   //! accepts values less than a threshold
-  template< class T >
+  template< class Value >
   struct ValidateLess
   {
-    explicit ValidateLess ( const T &threshold ) : threshold_( threshold ) {}
-    bool operator() ( const T &value ) const { return value < threshold_; }
+    explicit ValidateLess ( const Value &threshold ) : threshold_( threshold ) {}
+    bool operator() ( const Value &value ) const { return value < threshold_; }
     void print ( std::ostream &out ) const { out << "ValidateLess: valid values are: < " << threshold_ << std::endl << std::endl; }
   private:
-    T threshold_;
+    Value threshold_;
   };
 
   //! accepts values not greater than a threshold
-  template< class T >
+  template< class Value >
   struct ValidateNotGreater
   {
-    explicit ValidateNotGreater ( const T &threshold ) : threshold_( threshold ) {}
-    bool operator() ( const T &value ) const { return value <= threshold_; }
+    explicit ValidateNotGreater ( const Value &threshold ) : threshold_( threshold ) {}
+    bool operator() ( const Value &value ) const { return value <= threshold_; }
     void print ( std::ostream &out ) const { out << "ValidateNotGreater: valid values are: <= " << threshold_ << std::endl << std::endl; }
   private:
-    T threshold_;
+    Value threshold_;
   };
 
   //! accepts values not less than a threshold
-  template< class T >
+  template< class Value >
   struct ValidateNotLess
   {
-    explicit ValidateNotLess ( const T &threshold ) : threshold_( threshold ) {}
-    bool operator() ( const T &value ) const { return value >= threshold_; }
+    explicit ValidateNotLess ( const Value &threshold ) : threshold_( threshold ) {}
+    bool operator() ( const Value &value ) const { return value >= threshold_; }
     void print ( std::ostream &out ) const { out << "ValidateNotLess: valid values are: >= " << threshold_ << std::endl << std::endl; }
   private:
-    T threshold_;
+    Value threshold_;
   };
 
 
@@ -196,10 +196,10 @@ namespace Dune
     static void append ( const std::string &key, const std::string &value );
     static void append ( const std::string &key, const char *value ) { append( key, std::string( value ) ); }
     //! enters key with the text of value
-    template< class T >
-    static void append ( const std::string &key, const T &value )
+    template< class Value >
+    static void append ( const std::string &key, const Value &value )
     {
-      append( key, ParameterImpl::Parser< T >::toString( value ) );
+      append( key, ParameterImpl::Parser< Value >::toString( value ) );
     }
     //! same as processFile
     static void append ( const std::string &filename ) { processFile( filename ); }
@@ -213,18 +213,18 @@ namespace Dune
     static bool exists ( const std::string &key );
 
     //! required lookup
-    template< class T >
-    static void get ( const std::string &key, T &value )
+    template< class Value >
+    static void get ( const std::string &key, Value &value )
     {
-      if( !ParameterImpl::Parser< T >::parse( map( key ), value ) )
+      if( !ParameterImpl::Parser< Value >::parse( map( key ), value ) )
         DUNE_THROW( ParameterInvalid, "Parameter '" << key << "' invalid." );
     }
 
     //! lookup with a default, entered when the key has no value
-    template< class T >
-    static void get ( const std::string &key, const T &defaultValue, T &value )
+    template< class Value >
+    static void get ( const std::string &key, const Value &defaultValue, Value &value )
     {
-      if( !ParameterImpl::Parser< T >::parse( mapDefault( key, defaultValue ), value ) )
+      if( !ParameterImpl::Parser< Value >::parse( mapDefault( key, defaultValue ), value ) )
         DUNE_THROW( ParameterInvalid, "Parameter '" << key << "' invalid." );
     }
 
@@ -233,18 +233,18 @@ namespace Dune
       get( key, std::string( defaultValue ), value );
     }
 
-    template< class T >
-    static T getValue ( const std::string &key )
+    template< class Value >
+    static Value getValue ( const std::string &key )
     {
-      T value;
+      Value value;
       get( key, value );
       return value;
     }
 
-    template< class T >
-    static T getValue ( const std::string &key, const T &defaultValue )
+    template< class Value >
+    static Value getValue ( const std::string &key, const Value &defaultValue )
     {
-      T value;
+      Value value;
       get( key, defaultValue, value );
       return value;
     }
@@ -255,21 +255,21 @@ namespace Dune
     }
 
     //! required lookup whose value must pass the validator
-    template< class T, class Validator >
-    static void getValid ( const std::string &key, const Validator &validator, T &value )
+    template< class Value, class Validator >
+    static void getValid ( const std::string &key, const Validator &validator, Value &value )
     {
-      T v;
-      if( !ParameterImpl::Parser< T >::parse( map( key ), v ) || !validator( v ) )
+      Value v;
+      if( !ParameterImpl::Parser< Value >::parse( map( key ), v ) || !validator( v ) )
         DUNE_THROW( ParameterInvalid, "Parameter '" << key << "' invalid." );
       value = v;
     }
 
     //! lookup with a default whose value must pass the validator; a rejection is explained on std::cerr
-    template< class T, class Validator >
-    static void getValid ( const std::string &key, const T &defaultValue, const Validator &validator, T &value )
+    template< class Value, class Validator >
+    static void getValid ( const std::string &key, const Value &defaultValue, const Validator &validator, Value &value )
     {
-      T v;
-      if( !ParameterImpl::Parser< T >::parse( mapDefault( key, defaultValue ), v ) || !validator( v ) )
+      Value v;
+      if( !ParameterImpl::Parser< Value >::parse( mapDefault( key, defaultValue ), v ) || !validator( v ) )
       {
         std::cerr << std::endl << "Parameter '" << key << "' invalid." << std::endl;
         validator.print( std::cerr );
@@ -278,10 +278,10 @@ namespace Dune
       value = v;
     }
 
-    template< class T, class Validator >
-    static T getValidValue ( const std::string &key, const T &defaultValue, const Validator &validator )
+    template< class Value, class Validator >
+    static Value getValidValue ( const std::string &key, const Value &defaultValue, const Validator &validator )
     {
-      T value;
+      Value value;
       getValid( key, defaultValue, validator, value );
       return value;
     }
@@ -321,17 +321,17 @@ namespace Dune
     //! the stored text of a key that must exist; marks it used
     static const std::string &map ( const std::string &key );
 
-    template< class T >
-    static const std::string &mapDefault ( const std::string &key, const T &defaultValue )
+    template< class Value >
+    static const std::string &mapDefault ( const std::string &key, const Value &defaultValue )
     {
-      const std::string text = ParameterImpl::Parser< T >::toString( defaultValue );
+      const std::string text = ParameterImpl::Parser< Value >::toString( defaultValue );
       Entry *entry = find( key );
       if( !entry )
         return insertDefault( key, text, ParameterImpl::printed( defaultValue ) ).value;
       if( !entry->used )
       {
-        T stored;
-        entry->isDefault = ParameterImpl::Parser< T >::parse( entry->value, stored ) && (stored == defaultValue);
+        Value stored;
+        entry->isDefault = ParameterImpl::Parser< Value >::parse( entry->value, stored ) && (stored == defaultValue);
       }
       entry->used = true;
       entry->hasDefault = true;

@@ -81,12 +81,12 @@ namespace Dune
         }
 
       private:
-        template< class T >
-        static std::vector< T > values ( const std::string &text )
+        template< class Number >
+        static std::vector< Number > values ( const std::string &text )
         {
           std::istringstream in( text );
-          std::vector< T > v;
-          T x;
+          std::vector< Number > v;
+          Number x;
           while( in >> x )
             v.push_back( x );
           return v;

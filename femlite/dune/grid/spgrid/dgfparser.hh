@@ -17,7 +17,7 @@
 namespace Dune
 {
 
-  template< class G >
+  template< class GridType >
   struct DGFGridFactory;
 
   template< class GridType >

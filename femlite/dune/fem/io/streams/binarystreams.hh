@@ -47,25 +47,25 @@ namespace Dune
       }
 
       //! copies the n-byte value to dest in little-endian order
-      template< class T >
-      inline void encode ( const T &value, char *dest )
+      template< class Value >
+      inline void encode ( const Value &value, char *dest )
       {
-        std::memcpy( dest, &value, sizeof( T ) );
+        std::memcpy( dest, &value, sizeof( Value ) );
         if( !littleEndianHost() )
-          for( std::size_t i = 0; i < sizeof( T ) / 2; ++i )
-            std::swap( dest[ i ], dest[ sizeof( T ) - 1 - i ] );
+          for( std::size_t i = 0; i < sizeof( Value ) / 2; ++i )
+            std::swap( dest[ i ], dest[ sizeof( Value ) - 1 - i ] );
       }
 
-      template< class T >
-      inline T decode ( const char *src )
+      template< class Value >
+      inline Value decode ( const char *src )
       {
-        char bytes[ sizeof( T ) ];
-        std::memcpy( bytes, src, sizeof( T ) );
+        char bytes[ sizeof( Value ) ];
+        std::memcpy( bytes, src, sizeof( Value ) );
         if( !littleEndianHost() )
-          for( std::size_t i = 0; i < sizeof( T ) / 2; ++i )
-            std::swap( bytes[ i ], bytes[ sizeof( T ) - 1 - i ] );
-        T value;
-        std::memcpy( &value, bytes, sizeof( T ) );
+          for( std::size_t i = 0; i < sizeof( Value ) / 2; ++i )
+            std::swap( bytes[ i ], bytes[ sizeof( Value ) - 1 - i ] );
+        Value value;
+        std::memcpy( &value, bytes, sizeof( Value ) );
         return value;
       }
 
@@ -144,11 +144,11 @@ namespace Dune
       BinaryFileOutStream &operator<< ( float v ) { writeFloat( v ); return *this; }
       BinaryFileOutStream &operator<< ( double v ) { writeDouble( v ); return *this; }
       BinaryFileOutStream &operator<< ( const std::string &v ) { writeString( v ); return *this; }
-      template< class T >
-      BinaryFileOutStream &operator<< ( const std::vector< T > &v )
+      template< class Element >
+      BinaryFileOutStream &operator<< ( const std::vector< Element > &v )
       {
         writeUnsignedInt64( v.size() );
-        for( const T &x : v )
+        for( const Element &x : v )
           *this << x;
         return *this;
       }
@@ -159,12 +159,12 @@ namespace Dune
     private:
       static const std::size_t bufferSize = 1 << 16;
 
-      template< class T >
-      void put ( const T &value )
+      template< class Value >
+      void put ( const Value &value )
       {
-        char bytes[ sizeof( T ) ];
+        char bytes[ sizeof( Value ) ];
         BinaryStreamImpl::encode( value, bytes );
-        append( bytes, sizeof( T ) );
+        append( bytes, sizeof( Value ) );
       }
 
       void append ( const char *data, std::size_t n )
@@ -255,14 +255,14 @@ namespace Dune
       BinaryFileInStream &operator>> ( double &v ) { v = readDouble(); return *this; }
       BinaryFileInStream &operator>> ( std::string &v ) { v = readString(); return *this; }
       //! \throws StreamError when the stored count cannot fit in the rest of the file
-      template< class T >
-      BinaryFileInStream &operator>> ( std::vector< T > &v )
+      template< class Element >
+      BinaryFileInStream &operator>> ( std::vector< Element > &v )
       {
         const std::uint64_t n = readUnsignedInt64();
         if( eof_ || n > remaining() )
           readError();
         v.resize( n );
-        for( T &x : v )
+        for( Element &x : v )
           *this >> x;
         return *this;
       }
@@ -271,12 +271,12 @@ namespace Dune
       [[noreturn]] static void readError () { DUNE_THROW( StreamError, "Unable to read from stream." ); }
 
     private:
-      template< class T >
-      T get ()
+      template< class Value >
+      Value get ()
       {
-        char bytes[ sizeof( T ) ];
-        fetch( bytes, sizeof( T ) );
-        return BinaryStreamImpl::decode< T >( bytes );
+        char bytes[ sizeof( Value ) ];
+        fetch( bytes, sizeof( Value ) );
+        return BinaryStreamImpl::decode< Value >( bytes );
       }
 
       void fetch ( char *dest, std::size_t n )
