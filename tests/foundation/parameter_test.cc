@@ -229,9 +229,11 @@ namespace
 
   TEST_F ( ParameterTest, EndlessSourcesStopAtABoundWithOneWarning )
   {
-    // a device that never ends a line, and a file whose second line is longer than any parameter line
+    // a device and a pipe that never end a line, and a file whose second line is longer than any parameter line
     const std::string longLine = std::string( ( std::size_t( 1 ) << 20 ) + 1, 'x' );
-    for( const std::string &path : { std::string( "/dev/zero" ), file( "long", "first: 1\n" + longLine + "\nlast: 2\n" ) } )
+    const OrvoTest::EndlessFifo pipe( dir_ / "pipe", "k: v" );
+    for( const std::string &path : { std::string( "/dev/zero" ), dir_ / "pipe",
+                                     file( "long", "first: 1\n" + longLine + "\nlast: 2\n" ) } )
     {
       Parameter::clear();
       ::testing::internal::CaptureStderr();
@@ -243,6 +245,55 @@ namespace
       EXPECT_FALSE( Parameter::exists( "last" ) );
     }
     EXPECT_EQ( Parameter::getValue< int >( "first" ), 1 );
+  }
+
+  TEST_F ( ParameterTest, FailingReadsOnlyWarn )
+  {
+    // reading /proc/self/mem at its start fails with EIO
+    const std::string mem = "/proc/self/mem";
+    ::testing::internal::CaptureStderr();
+    Parameter::processFile( mem );
+    Parameter::processFile( file( "include", "paramfile: " + mem + "\nown: 3\n" ) );
+    Parameter::processDGF( mem );
+    EXPECT_EQ( ::testing::internal::GetCapturedStderr(),
+               "Warning: Unable to read parameter file '" + mem + "'\n"
+               "Warning: Unable to read parameter file '" + mem + "'\n"
+               "Warning: Unable to read DGF file '" + mem + "'\n" );
+    EXPECT_EQ( Parameter::getValue< int >( "own" ), 3 );
+
+    // the DGF block reader keeps the bounds of parameter files
+    const std::string dgf = file( "long.dgf", "DGF\nFemParameter\nk: 1\n#\n%" + std::string( 1 << 20, 'x' ) + "\n" );
+    ::testing::internal::CaptureStderr();
+    Parameter::processDGF( dgf );
+    EXPECT_EQ( ::testing::internal::GetCapturedStderr(), "Warning: DGF file '" + dgf + "' holds a line longer than 1048576 "
+               "characters or more than 67108864 characters; it is not read.\n" );
+    EXPECT_FALSE( Parameter::exists( "k" ) );
+  }
+
+  TEST_F ( ParameterTest, IncludeFanOutStopsAtABoundWithOneWarning )
+  {
+    // each file includes the next one twice: 2^12 - 1 reads without a bound
+    const int depth = 12;
+    for( int i = 0; i < depth; ++i )
+    {
+      const std::string next = dir_ / ("f" + std::to_string( i + 1 ));
+      file( "f" + std::to_string( i ), "k" + std::to_string( i ) + ": 1\n"
+            + (i + 1 < depth ? "paramfile: " + next + "\nparamfile: " + next + "\n" : std::string()) );
+    }
+    ::testing::internal::CaptureStderr();
+    Parameter::processFile( dir_ / "f0" );
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ( err.rfind( "Warning: Parameter file '" + dir_ / "f0" + "' includes more than 1000 files or 268435456 "
+                          "characters; '" + dir_ / "f", 0 ), 0u ) << err;
+    EXPECT_NE( err.find( "' and every later include are skipped.\n" ), std::string::npos ) << err;
+    EXPECT_EQ( std::count( err.begin(), err.end(), '\n' ), 1 ) << err;
+    // depth first: the first chain of includes reaches the last file before the bound
+    EXPECT_TRUE( Parameter::exists( "k" + std::to_string( depth - 1 ) ) );
+
+    // the next top-level read starts afresh
+    ::testing::internal::CaptureStderr();
+    Parameter::processFile( file( "again", "paramfile: " + dir_ / "f" + std::to_string( depth - 2 ) + "\n" ) );
+    EXPECT_EQ( ::testing::internal::GetCapturedStderr(), "" );
   }
 
   TEST_F ( ParameterTest, CrlfFileKeepsCarriageReturnInTextButWordLookupsIgnoreIt )

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,37 @@ namespace OrvoTest
                                    std::filesystem::perm_options::add, ec);
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
+  }
+
+  EndlessFifo::EndlessFifo(const std::string& path, const std::string& chunk) : path_(path)
+  {
+    if (mkfifo(path.c_str(), 0600) != 0)
+      throw std::runtime_error("mkfifo failed for " + path);
+    const pid_t pid = fork();
+    if (pid < 0)
+      throw std::runtime_error("fork failed");
+    if (pid == 0)
+    {
+      // a reader that closes the pipe makes write() fail with EPIPE; the next open waits for the next reader
+      signal(SIGPIPE, SIG_IGN);
+      for (;;)
+      {
+        const int fd = open(path.c_str(), O_WRONLY);
+        if (fd < 0)
+          _exit(1);
+        while (write(fd, chunk.data(), chunk.size()) > 0)
+          ;
+        close(fd);
+      }
+    }
+    writer_ = pid;
+  }
+
+  EndlessFifo::~EndlessFifo()
+  {
+    kill(writer_, SIGKILL);
+    waitpid(writer_, nullptr, 0);
+    unlink(path_.c_str());
   }
 
   void writeFile(const std::string& path, const std::string& text)

@@ -37,6 +37,21 @@ namespace OrvoTest
   //! mkdir -p
   void makeDirectories(const std::string& path);
 
+  //! A named pipe at path whose writer process writes chunk again and again: a file without end. The
+  //! writer opens the pipe anew for every reader; it is ended, and the pipe removed, on destruction.
+  class EndlessFifo
+  {
+  public:
+    EndlessFifo(const std::string& path, const std::string& chunk);
+    ~EndlessFifo();
+    EndlessFifo(const EndlessFifo&) = delete;
+    EndlessFifo& operator=(const EndlessFifo&) = delete;
+
+  private:
+    std::string path_;
+    int writer_ = -1;
+  };
+
   //! What a finished process gave.
   struct ProcessResult
   {

@@ -11,6 +11,7 @@
 #include <dune/grid/io/file/dgfparser/parser.hh>
 
 #include <dune/fem/io/io.hh>
+#include <dune/fem/io/linereader.hh>
 #include <dune/fem/misc/mpimanager.hh>
 
 namespace Dune
@@ -22,6 +23,14 @@ namespace Dune
     int verboseRank = -1;
     //! files being read (device, inode), outermost first: guards against include cycles
     std::vector< std::pair< dev_t, ino_t > > chain;
+    //! the work of the current top-level read: the files it included and the characters of all its files
+    struct Budget
+    {
+      std::string top;
+      std::size_t files = 0;
+      std::size_t characters = 0;
+      bool spent = false;
+    } budget;
   };
 
   namespace
@@ -107,28 +116,10 @@ namespace Dune
     // (paramfile: /dev/zero) from growing a line or the table without end.
     constexpr std::size_t maxLineLength = std::size_t( 1 ) << 20; // characters
     constexpr std::size_t maxFileLength = std::size_t( 64 ) << 20; // characters
-
-    //! getline with the bounds above; sets tooLarge and gives false when a bound is passed
-    bool getBoundedLine ( std::istream &in, std::string &line, std::size_t &consumed, bool &tooLarge )
-    {
-      line.clear();
-      std::streambuf *buffer = in.rdbuf();
-      for( ;; )
-      {
-        const int c = buffer->sbumpc();
-        if( c == std::char_traits< char >::eof() )
-          return !line.empty();
-        const bool pastBound = (++consumed > maxFileLength);
-        if( !pastBound && (c == '\n') )
-          return true;
-        if( pastBound || (line.size() == maxLineLength) )
-        {
-          tooLarge = true;
-          return false;
-        }
-        line.push_back( char( c ) );
-      }
-    }
+    // One top-level read with its includes: a configuration includes a handful of files, and these bounds
+    // only stop includes that fan out (each file including the next one twice) from taking minutes.
+    constexpr std::size_t maxIncludedFiles = 1000;
+    constexpr std::size_t maxReadLength = std::size_t( 256 ) << 20; // characters
 
   } // namespace
 
@@ -304,8 +295,31 @@ namespace Dune
   }
 
 
+  bool Parameter::startRead ( const std::string &filename )
+  {
+    Table::Budget &budget = table().budget;
+    if( table().chain.empty() )
+    {
+      budget = Table::Budget();
+      budget.top = filename;
+      return true;
+    }
+    if( budget.spent )
+      return false;
+    if( (budget.files < maxIncludedFiles) && (budget.characters < maxReadLength) )
+      return true;
+    std::cerr << "Warning: Parameter file '" << budget.top << "' includes more than " << maxIncludedFiles
+              << " files or " << maxReadLength << " characters; '" << filename
+              << "' and every later include are skipped." << std::endl;
+    budget.spent = true;
+    return false;
+  }
+
+
   void Parameter::processFile ( const std::string &filename )
   {
+    if( !startRead( filename ) )
+      return;
     if( verbose() )
       std::cerr << "Parameter: Processing '" << filename << "'..." << std::endl;
 
@@ -315,6 +329,8 @@ namespace Dune
       return;
 
     std::vector< std::pair< dev_t, ino_t > > &chain = table().chain;
+    if( !chain.empty() )
+      ++table().budget.files;
     if( std::find( chain.begin(), chain.end(), id ) != chain.end() )
     {
       std::cerr << "Warning: Skipping parameter file '" << filename << "': it is already being read." << std::endl;
@@ -323,14 +339,16 @@ namespace Dune
     ChainGuard guard( chain, id );
 
     std::vector< std::string > includes;
+    BoundedLineReader reader( *file.rdbuf(), maxLineLength, maxFileLength );
     std::string line;
-    std::size_t consumed = 0;
-    bool tooLarge = false;
-    for( int lineNumber = 1; getBoundedLine( file, line, consumed, tooLarge ); ++lineNumber )
+    for( int lineNumber = 1; reader.next( line ); ++lineNumber )
       processLine( line, true, filename, lineNumber, includes );
-    if( tooLarge )
+    table().budget.characters += reader.consumed();
+    if( reader.state() == ReadState::tooLarge )
       std::cerr << "Warning: Parameter file '" << filename << "' holds a line longer than " << maxLineLength
                 << " characters or more than " << maxFileLength << " characters; the rest is not read." << std::endl;
+    else if( reader.state() == ReadState::readError )
+      std::cerr << "Warning: Unable to read parameter file '" << filename << "'" << std::endl;
     file.close();
 
     processFiles( includes );
@@ -339,6 +357,8 @@ namespace Dune
 
   void Parameter::processDGF ( const std::string &filename )
   {
+    if( !startRead( filename ) )
+      return;
     if( verbose() )
       std::cerr << "Parameter: Processing DGF '" << filename << "'..." << std::endl;
 
@@ -346,15 +366,36 @@ namespace Dune
     std::pair< dev_t, ino_t > id;
     if( !openSource( filename, "DGF file", file, id ) )
       return;
+    if( !table().chain.empty() )
+      ++table().budget.files;
 
-    if( !DuneGridFormatParser::isDuneGridFormat( file ) )
+    // the parser seeks back for every block: it reads the file's text, taken within the bounds above
+    std::string text;
+    const ReadState state = readBoundedText( *file.rdbuf(), maxLineLength, maxFileLength, text );
+    file.close();
+    table().budget.characters += text.size();
+    if( state == ReadState::readError )
+    {
+      std::cerr << "Warning: Unable to read DGF file '" << filename << "'" << std::endl;
       return;
-    file.clear();
-    file.seekg( 0 );
+    }
+    if( state == ReadState::tooLarge )
+    {
+      std::cerr << "Warning: DGF file '" << filename << "' holds a line longer than " << maxLineLength
+                << " characters or more than " << maxFileLength << " characters; it is not read." << std::endl;
+      return;
+    }
+    std::istringstream dgf( text );
+    text.clear();
+
+    if( !DuneGridFormatParser::isDuneGridFormat( dgf ) )
+      return;
+    dgf.clear();
+    dgf.seekg( 0 );
 
     ChainGuard guard( table().chain, id );
 
-    FemParameterBlock block( file );
+    FemParameterBlock block( dgf );
     if( !block.isactive() )
       return;
 

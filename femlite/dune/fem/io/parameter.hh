@@ -349,6 +349,8 @@ namespace Dune
                               std::vector< std::string > &includes );
     static void noticeSpecialKey ( const std::string &key );
     static void processFiles ( const std::vector< std::string > &files );
+    //! false when filename is an include past the bounds of the current top-level read (warned once)
+    static bool startRead ( const std::string &filename );
   };
 
 } // namespace Dune
