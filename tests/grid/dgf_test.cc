@@ -133,4 +133,44 @@ namespace
       RejectCase{ "tooManyCells", "DGF\nInterval\n0 0\n1 1\n100000 100000\n#\n", "cells are too many." } ),
     []( const ::testing::TestParamInfo< RejectCase > &info ) { return std::string( info.param.name ); } );
 
+  TEST( DGF, LinesAndFilesPastTheirBoundsAreRejected )
+  {
+    // a comment line may be as long as the line bound, the file as long as the file bound
+    const std::string grid = "DGF\nInterval\n0 0\n1 1\n4 4\n#\n";
+    const std::string longestLine = "%" + std::string( (std::size_t( 1 ) << 20) - 1, 'x' ) + "\n";
+    const std::string shortLines( std::size_t( 4 ) << 20, '\n' );
+    const struct
+    {
+      std::string text;
+      bool accepted;
+    } cases[] = {
+      { grid + longestLine, true },
+      { grid + "%x" + longestLine, false },
+      { grid + shortLines.substr( grid.size() ), true },
+      { grid + shortLines, false },
+    };
+    OrvoTest::TempDir dir;
+    const std::string path = dir / "macro.dgf";
+    for( const auto &c : cases )
+    {
+      OrvoTest::writeFile( path, c.text );
+      if( c.accepted )
+      {
+        Dune::GridPtr< Grid > gridPtr( path );
+        EXPECT_EQ( gridPtr->size( 0 ), 16 );
+        continue;
+      }
+      try
+      {
+        Dune::GridPtr< Grid > gridPtr( path );
+        ADD_FAILURE() << "a file of " << c.text.size() << " characters was accepted";
+      }
+      catch( const Dune::DGFException &e )
+      {
+        EXPECT_NE( std::string( e.what() ).find( "File '" + path + "' holds a line longer than 1048576 characters "
+                                                 "or more than 4194304 characters." ), std::string::npos ) << e.what();
+      }
+    }
+  }
+
 } // namespace

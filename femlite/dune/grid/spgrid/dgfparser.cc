@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include <dune/fem/io/linereader.hh>
 #include <dune/grid/io/file/dgfparser/blocks/basic.hh>
 #include <dune/grid/io/file/dgfparser/blocks/interval.hh>
 #include <dune/grid/io/file/dgfparser/blocks/periodicfacetrans.hh>
@@ -93,19 +94,35 @@ namespace Dune
         }
       };
 
+      // A macro grid file of the structured grid is a few lines; these bounds only stop a device or a pipe
+      // named as one from growing memory without end before the parser sees it.
+      constexpr std::size_t maxLineLength = std::size_t( 1 ) << 20; // characters
+      constexpr std::size_t maxFileLength = std::size_t( 4 ) << 20; // characters
+
+      //! the text of a DGF source (filename, or nullptr for a stream), read within the bounds above; the
+      //! parser reads it from memory, each block from its start
+      std::string boundedText ( std::istream &input, const std::string *filename )
+      {
+        std::string text;
+        const ReadState state = readBoundedText( *input.rdbuf(), maxLineLength, maxFileLength, text );
+        if( state == ReadState::readError )
+        {
+          if( filename )
+            DUNE_THROW( DGFException, "Unable to read file: " << *filename << "." );
+          DUNE_THROW( DGFException, "Unable to read the DGF stream." );
+        }
+        if( state == ReadState::tooLarge )
+          DUNE_THROW( DGFException, (filename ? "File '" + *filename + "'" : std::string( "The DGF stream" ))
+                      << " holds a line longer than " << maxLineLength << " characters or more than "
+                      << maxFileLength << " characters." );
+        return text;
+      }
+
     } // anonymous namespace
 
 
-    MacroData readDGF ( const std::string &filename )
-    {
-      std::ifstream file( filename );
-      if( !file )
-        DUNE_THROW( DGFException, "Unable to open file: " << filename << "." );
-      return readDGF( file );
-    }
-
-
-    MacroData readDGF ( std::istream &file )
+    //! the blocks of the DGF text on file
+    static MacroData parse ( std::istream &file )
     {
       {
         // what the grid cannot take at all is reported before the cells it could not build
@@ -167,6 +184,27 @@ namespace Dune
           std::cerr << "Tranformation '" << trafo << "' does not map boundaries on boundaries." << std::endl;
       }
       return macro;
+    }
+
+
+    MacroData readDGF ( const std::string &filename )
+    {
+      std::ifstream file( filename );
+      if( !file )
+        DUNE_THROW( DGFException, "Unable to open file: " << filename << "." );
+      std::istringstream text( boundedText( file, &filename ) );
+      return parse( text );
+    }
+
+
+    MacroData readDGF ( std::istream &input )
+    {
+      // from the start where the stream can seek, else from where it stands
+      input.clear();
+      input.seekg( 0 );
+      input.clear();
+      std::istringstream text( boundedText( input, nullptr ) );
+      return parse( text );
     }
 
   } // namespace SPGridImpl

@@ -36,10 +36,10 @@ namespace Dune
 
     /** \brief reads the Interval and PeriodicFaceTransformation blocks of a DGF file
      *
-     *  \throws DGFException when the file cannot be opened, holds no or several Interval blocks, an Interval
-     *          block of another dimension or with a cell count below 1 or equal corners, or a periodic face
-     *          transformation that is not a shift. A shift that does not map the boundary onto itself is
-     *          reported on stderr and ignored.
+     *  \throws DGFException when the file cannot be opened or read, holds a line longer than 1 MiB or more
+     *          than 4 MiB in all, holds no or several Interval blocks, an Interval block of another dimension
+     *          or with a cell count below 1 or equal corners, or a periodic face transformation that is not a
+     *          shift. A shift that does not map the boundary onto itself is reported on stderr and ignored.
      */
     MacroData readDGF ( const std::string &filename );
     //! the same for DGF text on a stream (which is read from its start)
