@@ -21,7 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include <dune/common/exceptions.hh>
 #include <dune/common/fvector.hh>
+#include <dune/fem/io/io.hh>
+#include <dune/fem/io/linereader.hh>
 #include <dune/fem/io/parameter.hh>
 
 namespace Problem
@@ -29,6 +32,11 @@ namespace Problem
 
   namespace Impl
   {
+    // A wind data file of 1000 x 1000 samples written at full precision is about 100 MB; these bounds
+    // only stop a device or a pipe named as one from growing memory without end.
+    constexpr std::size_t maxLineLength = std::size_t(1) << 20;   // characters
+    constexpr std::size_t maxFileLength = std::size_t(256) << 20; // characters
+
     [[noreturn]] inline void cannotOpen(const std::string& path)
     {
       std::cerr << "Error: Cannot open \"" << path << "\"." << std::endl;
@@ -38,6 +46,13 @@ namespace Problem
     [[noreturn]] inline void faultyFile(const std::string& path)
     {
       std::cerr << "File \"" << path << "\" is faulty." << std::endl;
+      std::abort();
+    }
+
+    [[noreturn]] inline void tooLarge(const std::string& path)
+    {
+      std::cerr << "File \"" << path << "\" is too large: it holds a line longer than " << maxLineLength
+                << " characters or more than " << maxFileLength << " characters." << std::endl;
       std::abort();
     }
 
@@ -84,23 +99,32 @@ namespace Problem
     }
   } // namespace Impl
 
-  //! Reads the wind data file at path into blocks (emptied first), one block per run of sample lines.
-  //! A file that cannot be read, or a non-empty line that does not begin with exactly four numbers,
-  //! ends the process with a message and abort().
+  //! How reading wind data ended.
+  enum class WindDataRead
+  {
+    complete,    //!< every line read
+    faultyLine,  //!< a non-empty line that does not begin with exactly four numbers
+    tooLarge,    //!< a line or the whole past its bound
+    readError    //!< the source failed to deliver its characters
+  };
+
+  //! Reads wind data from source into blocks (emptied first), one block per run of sample lines, and tells
+  //! how the reading ended. It stops at the first faulty line, past a bound or at a failed read, with the
+  //! samples before that point in blocks. It prints nothing and ends nothing: readField decides that.
   template <class Block>
-  void readField(std::list<Block>& blocks, const std::string& path)
+  WindDataRead parseWindData(std::streambuf& source, std::list<Block>& blocks,
+                             std::size_t maxLineLength = Impl::maxLineLength,
+                             std::size_t maxLength = Impl::maxFileLength)
   {
     typedef typename Block::value_type Sample;
     blocks.clear();
 
-    std::ifstream in(path.c_str());
-    if (!in)
-      Impl::cannotOpen(path);
-
+    Dune::BoundedLineReader reader(source, maxLineLength, maxLength);
     Block current;
     std::string line;
     std::istringstream numbers;
-    while (std::getline(in, line))
+    WindDataRead result = WindDataRead::complete;
+    while (reader.next(line))
     {
       if (line.empty())
       {
@@ -121,7 +145,10 @@ namespace Problem
         ++count;
       // a fifth number behind the fourth makes the line faulty; other text there is ignored
       if (count != 4 || (numbers >> extra))
-        Impl::faultyFile(path);
+      {
+        result = WindDataRead::faultyLine;
+        break;
+      }
 
       Sample sample;
       sample.first[0] = value[0];
@@ -130,12 +157,41 @@ namespace Problem
       sample.second[1] = value[3];
       current.push_back(sample);
     }
-    // a read error part-way through is not an end of file
-    if (in.bad())
-      Impl::cannotOpen(path);
+    if (reader.state() == Dune::ReadState::tooLarge)
+      result = WindDataRead::tooLarge;
+    else if (reader.state() == Dune::ReadState::readError)
+      result = WindDataRead::readError;
 
     if (!current.empty())
       blocks.push_back(std::move(current));
+    return result;
+  }
+
+  //! Reads the wind data file at path into blocks (emptied first), one block per run of sample lines.
+  //! A file that cannot be opened, a non-empty line that does not begin with exactly four numbers, or a
+  //! file past the bounds ends the process with a message and abort().
+  //! \throws Dune::IOError "Unable to read file: " + path when reading the file fails
+  template <class Block>
+  void readField(std::list<Block>& blocks, const std::string& path)
+  {
+    blocks.clear();
+
+    // a directory opens as a stream but cannot be read as a file
+    std::ifstream in(path.c_str());
+    if (!in || Dune::directoryExists(path))
+      Impl::cannotOpen(path);
+
+    switch (parseWindData(*in.rdbuf(), blocks))
+    {
+    case WindDataRead::faultyLine:
+      Impl::faultyFile(path);
+    case WindDataRead::tooLarge:
+      Impl::tooLarge(path);
+    case WindDataRead::readError:
+      DUNE_THROW(Dune::IOError, "Unable to read file: " << path);
+    case WindDataRead::complete:
+      break;
+    }
   }
 
   //! The wind samples in file order with the sampling radius, and a bucket index over their grid

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <dune/fem/function/adaptivefunction.hh>
 #include <dune/fem/gridpart/levelgridpart.hh>
@@ -94,10 +97,10 @@ namespace
     }
 
     OrvoTest::ProcessResult run(const std::string& samples, const Keys& keys,
-                                const std::vector<std::string>& args = {})
+                                const std::vector<std::string>& args = {}, int timeoutSeconds = 120)
     {
       prepare(samples, keys);
-      return OrvoTest::runProcess(OrvoTest::programPath("windbuild"), args, dir.path());
+      return OrvoTest::runProcess(OrvoTest::programPath("windbuild"), args, dir.path(), timeoutSeconds);
     }
 
     std::string piece() const { return dir / "out/windfield_0"; }
@@ -502,6 +505,50 @@ namespace
 
   // The keys in the order of their first reads: the required ones appear in the table's order when
   // they go missing one after the other, the defaults of the library's own keys between them.
+  struct SourceCase
+  {
+    const char* name;
+    const char* device;     // the wind data file is a symbolic link to this, or "" for a pipe
+    const char* pipeChunk;  // what the pipe's writer repeats without end
+    bool aborts;            // abort() rather than status 1
+    const char* message;
+  };
+
+  class EndlessOrFailingWindFile : public ::testing::TestWithParam<SourceCase> {};
+
+  TEST_P(EndlessOrFailingWindFile, StopsAtOnceWithTheReadersReport)
+  {
+    const SourceCase& c = GetParam();
+    Installation inst;
+    std::unique_ptr<OrvoTest::EndlessFifo> pipe;
+    if (*c.device)
+      ASSERT_EQ(symlink(c.device, (inst.dir / "endless.dat").c_str()), 0);
+    else
+      pipe.reset(new OrvoTest::EndlessFifo(inst.dir / "endless.dat", c.pipeChunk));
+    Keys keys = Installation::defaults();
+    keys["windbuild.inputfile"] = "endless.dat";
+    const auto r = inst.run("", keys, {}, 20);
+    if (c.aborts)
+      EXPECT_EQ(r.signal, SIGABRT) << r.err;
+    else
+    {
+      EXPECT_EQ(r.exitStatus, 1) << r.err;
+      EXPECT_NE(r.err.find("Error: "), std::string::npos) << r.err;
+    }
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(OrvoTest::exists(inst.piece()));
+  }
+
+  const char* const tooLarge = "File \"endless.dat\" is too large: it holds a line longer than 1048576 characters "
+                               "or more than 268435456 characters.\n";
+
+  INSTANTIATE_TEST_SUITE_P(
+    Windbuild, EndlessOrFailingWindFile,
+    ::testing::Values(SourceCase{ "Zeros", "/dev/zero", "", true, tooLarge },
+                      SourceCase{ "PipeWithoutLineEnd", "", "0.5 0.5 1 1 ", true, tooLarge },
+                      SourceCase{ "FailingRead", "/proc/self/mem", "", false, "]: Unable to read file: endless.dat\n" }),
+    [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
+
   struct OrderCase
   {
     const char* missing;

@@ -3,8 +3,11 @@
 
 #include <csignal>
 #include <cmath>
+#include <ios>
 #include <list>
 #include <random>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,67 @@ namespace
     EXPECT_EXIT(Problem::readField(blocks, dir.path()), ::testing::KilledBySignal(SIGABRT),
                 "^Error: Cannot open \"" + quoteRegex(dir.path()) + "\"\\.\n$");
   }
+
+  // Serves text, then fails the way a file buffer fails a read (EIO): by throwing std::ios_base::failure.
+  class FailingBuffer : public std::streambuf
+  {
+  public:
+    explicit FailingBuffer(const std::string& text) : text_(text)
+    {
+      setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+  private:
+    std::string text_;
+  };
+
+  struct ParseCase
+  {
+    const char* name;
+    const char* text;
+    std::size_t maxLine, maxLength;
+    bool failAtEnd;  // the source fails instead of ending
+    Problem::WindDataRead outcome;
+    std::vector<std::vector<double>> rows;  // the samples before the point where reading stopped
+  };
+
+  class ParseWindData : public ::testing::TestWithParam<ParseCase> {};
+
+  TEST_P(ParseWindData, TellsHowTheReadingEndedAndKeepsTheSamplesBefore)
+  {
+    const ParseCase& c = GetParam();
+    std::stringbuf plain(c.text);
+    FailingBuffer failing(c.text);
+    std::list<Block> blocks(2);  // emptied first
+    EXPECT_EQ(Problem::parseWindData(c.failAtEnd ? static_cast<std::streambuf&>(failing) : plain, blocks, c.maxLine,
+                                     c.maxLength),
+              c.outcome);
+    EXPECT_EQ(flatten(blocks), c.rows);
+  }
+
+  using Problem::WindDataRead;
+
+  INSTANTIATE_TEST_SUITE_P(
+    WindData, ParseWindData,
+    ::testing::Values(
+      ParseCase{ "Complete", "1 2 3 4\n\n5 6 7 8", 100, 100, false, WindDataRead::complete,
+                 { {}, { 1, 2, 3, 4 }, {}, { 5, 6, 7, 8 } } },
+      ParseCase{ "FaultyLine", "1 2 3 4\n1 2 3\n5 6 7 8\n", 100, 100, false, WindDataRead::faultyLine,
+                 { {}, { 1, 2, 3, 4 } } },
+      ParseCase{ "LineAtTheBound", "1 2 3 4\n5 6 7 8\n", 7, 100, false, WindDataRead::complete,
+                 { {}, { 1, 2, 3, 4 }, { 5, 6, 7, 8 } } },
+      ParseCase{ "LinePastTheBound", "1 2 3 4\n5 6 7 8 \n", 7, 100, false, WindDataRead::tooLarge,
+                 { {}, { 1, 2, 3, 4 } } },
+      ParseCase{ "FileAtTheBound", "1 2 3 4\n5 6 7 8\n", 100, 16, false, WindDataRead::complete,
+                 { {}, { 1, 2, 3, 4 }, { 5, 6, 7, 8 } } },
+      ParseCase{ "FilePastTheBound", "1 2 3 4\n5 6 7 8\n\n", 100, 16, false, WindDataRead::tooLarge,
+                 { {}, { 1, 2, 3, 4 }, { 5, 6, 7, 8 } } },
+      ParseCase{ "FailingRead", "1 2 3 4\n\n5 6 7 8\n", 100, 100, true, WindDataRead::readError,
+                 { {}, { 1, 2, 3, 4 }, {}, { 5, 6, 7, 8 } } }),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
   TEST(WindData, ReaderTakesItsKeysAndJoinsBlocks)
   {
