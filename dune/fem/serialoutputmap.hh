@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <dune/common/exceptions.hh>
+#include <dune/fem/io/linereader.hh>
 #include <dune/fem/io/parameter.hh>
 #include <dune/fem/io/streams/binarystreams.hh>
 
@@ -114,8 +115,10 @@ namespace Dune
       /** \brief replaces all DoFs by the records of the pieces that the master file lists
        *
        *  A missing master or piece file is reported on stderr and ends the process with abort().
-       *  \throws StreamError "Unable to read from stream." for a piece that ends inside a record or a
-       *          value count that does not fit in the rest of the piece
+       *  \throws Dune::IOError "Unable to read file: " + master path when reading the master file fails, and
+       *          when it holds a line longer than 64 KiB or more than 1 MiB in all
+       *  \throws StreamError "Unable to read from stream." for a piece that cannot be read, ends inside a
+       *          record or holds a value count that does not fit in the rest of the piece
        *  \throws Dune::IOError when an element has no record or one of another length
        */
       void read ( const std::string &prefix, const std::string &filename )
@@ -149,17 +152,16 @@ namespace Dune
           std::abort();
         }
 
+        // lines up to the first empty one or the end of the file
+        BoundedLineReader lines( *master.rdbuf(), maxMasterLineLength, maxMasterLength );
         std::string line;
-        while( true )
-        {
-          line.clear();
-          std::getline( master, line );
-          if( line.empty() )
-            break;
+        while( lines.next( line ) && !line.empty() )
           readPiece( myPrefix + line, records, verbose );
-          if( master.fail() || master.bad() )
-            break;
-        }
+        if( lines.state() == ReadState::tooLarge )
+          DUNE_THROW( IOError, "Master file '" << masterPath << "' holds a line longer than " << maxMasterLineLength
+                      << " characters or more than " << maxMasterLength << " characters." );
+        if( lines.state() == ReadState::readError )
+          DUNE_THROW( IOError, "Unable to read file: " << masterPath );
 
         std::size_t position = 0;
         for( const auto &element : elements( df.space().gridPart() ) )
@@ -174,6 +176,11 @@ namespace Dune
       }
 
     private:
+      // A master file names one piece a line, one piece for each process that wrote the field; these bounds
+      // only stop a device or a pipe named as one from growing memory without end.
+      static constexpr std::size_t maxMasterLineLength = std::size_t( 1 ) << 16; // characters
+      static constexpr std::size_t maxMasterLength = std::size_t( 1 ) << 20; // characters
+
       struct Records
       {
         std::vector< std::pair< IdType, std::size_t > > slots;   // (id, element position), sorted by id
