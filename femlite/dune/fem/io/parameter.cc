@@ -26,7 +26,7 @@ namespace Dune
     //! the work of the current top-level read: the files it included and the characters of all its files
     struct Budget
     {
-      std::string top;
+      const std::string *top = nullptr;   // the name given to the top-level read, alive while it runs
       std::size_t files = 0;
       std::size_t characters = 0;
       bool spent = false;
@@ -97,12 +97,12 @@ namespace Dune
     }
 
     //! opens filename and gives its (device, inode); warns "Unable to read <kind> '<filename>'" and gives false
-    //! when it is not a readable file
-    bool openSource ( const std::string &filename, const char *kind, std::ifstream &file, std::pair< dev_t, ino_t > &id )
+    //! when it is not a readable file (a directory opens as a stream but is none)
+    bool openSource ( const std::string &filename, const char *kind, std::filebuf &file, std::pair< dev_t, ino_t > &id )
     {
       struct stat info;
-      if( fileExists( filename ) && (::stat( filename.c_str(), &info ) == 0) )
-        file.open( filename );
+      if( (::stat( filename.c_str(), &info ) == 0) && !S_ISDIR( info.st_mode ) )
+        file.open( filename, std::ios::in );
       if( !file.is_open() )
       {
         std::cerr << "Warning: Unable to read " << kind << " '" << filename << "'" << std::endl;
@@ -140,6 +140,13 @@ namespace Dune
   bool Parameter::exists ( const std::string &key )
   {
     return table().entries.count( key ) > 0;
+  }
+
+
+  const std::string *Parameter::storedText ( const std::string &key )
+  {
+    const Entry *entry = find( key );
+    return (entry ? &entry->value : nullptr);
   }
 
 
@@ -184,21 +191,24 @@ namespace Dune
   bool Parameter::insert ( const std::string &key, const std::string &value, const std::string &source, int line )
   {
     const bool trace = verbose();
-    std::string where = source;
-    if( line >= 0 )
-      where += "[" + std::to_string( line ) + "]";
+    auto where = [ & ] () -> std::ostream & {
+      std::cerr << source;
+      if( line >= 0 )
+        std::cerr << "[" << line << "]";
+      return std::cerr;
+    };
 
-    auto result = table().entries.emplace( key, Entry() );
+    auto result = table().entries.try_emplace( key );
     if( !result.second )
     {
       if( trace )
-        std::cerr << where << ": Ignored " << key << " = " << value << ", using " << result.first->second.value << std::endl;
+        where() << ": Ignored " << key << " = " << value << ", using " << result.first->second.value << std::endl;
       return false;
     }
     result.first->second.value = value;
     result.first->second.source = source;
     if( trace )
-      std::cerr << where << ": Adding " << key << " = " << value << std::endl;
+      where() << ": Adding " << key << " = " << value << std::endl;
     return true;
   }
 
@@ -301,14 +311,14 @@ namespace Dune
     if( table().chain.empty() )
     {
       budget = Table::Budget();
-      budget.top = filename;
+      budget.top = &filename;
       return true;
     }
     if( budget.spent )
       return false;
     if( (budget.files < maxIncludedFiles) && (budget.characters < maxReadLength) )
       return true;
-    std::cerr << "Warning: Parameter file '" << budget.top << "' includes more than " << maxIncludedFiles
+    std::cerr << "Warning: Parameter file '" << *budget.top << "' includes more than " << maxIncludedFiles
               << " files or " << maxReadLength << " characters; '" << filename
               << "' and every later include are skipped." << std::endl;
     budget.spent = true;
@@ -323,7 +333,7 @@ namespace Dune
     if( verbose() )
       std::cerr << "Parameter: Processing '" << filename << "'..." << std::endl;
 
-    std::ifstream file;
+    std::filebuf file;
     std::pair< dev_t, ino_t > id;
     if( !openSource( filename, "parameter file", file, id ) )
       return;
@@ -339,7 +349,7 @@ namespace Dune
     ChainGuard guard( chain, id );
 
     std::vector< std::string > includes;
-    BoundedLineReader reader( *file.rdbuf(), maxLineLength, maxFileLength );
+    BoundedLineReader reader( file, maxLineLength, maxFileLength );
     std::string line;
     for( int lineNumber = 1; reader.next( line ); ++lineNumber )
       processLine( line, true, filename, lineNumber, includes );
@@ -362,7 +372,7 @@ namespace Dune
     if( verbose() )
       std::cerr << "Parameter: Processing DGF '" << filename << "'..." << std::endl;
 
-    std::ifstream file;
+    std::filebuf file;
     std::pair< dev_t, ino_t > id;
     if( !openSource( filename, "DGF file", file, id ) )
       return;
@@ -371,7 +381,7 @@ namespace Dune
 
     // the parser seeks back for every block: it reads the file's text, taken within the bounds above
     std::string text;
-    const ReadState state = readBoundedText( *file.rdbuf(), maxLineLength, maxFileLength, text );
+    const ReadState state = readBoundedText( file, maxLineLength, maxFileLength, text );
     file.close();
     table().budget.characters += text.size();
     if( state == ReadState::readError )

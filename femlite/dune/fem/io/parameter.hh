@@ -28,6 +28,15 @@ namespace Dune
   namespace ParameterImpl
   {
 
+    //! a stream over text, one per thread and reused: building a stream and its locale costs more than a parse
+    inline std::istringstream &textStream ( const std::string &text )
+    {
+      static thread_local std::istringstream in;
+      in.clear();
+      in.str( text );
+      return in;
+    }
+
     //! conversion between values and their stored text
     template< class Value >
     struct Parser
@@ -35,7 +44,7 @@ namespace Dune
       //! true when text holds exactly one value of type Value (only white space around it)
       static bool parse ( const std::string &text, Value &value )
       {
-        std::istringstream in( text );
+        std::istringstream &in = textStream( text );
         Value v;
         if( !(in >> v) )
           return false;
@@ -91,7 +100,7 @@ namespace Dune
     {
       static bool parse ( const std::string &text, FieldVector< Field, size > &value )
       {
-        std::istringstream in( text );
+        std::istringstream &in = textStream( text );
         FieldVector< Field, size > v;
         for( int i = 0; i < size; ++i )
           if( !(in >> v[ i ]) )
@@ -211,6 +220,8 @@ namespace Dune
 
     //! true when the table holds key (whatever its value)
     static bool exists ( const std::string &key );
+    //! the stored text of key, or nullptr when the table has none; the key is not marked used
+    static const std::string *storedText ( const std::string &key );
 
     //! required lookup
     template< class Value >
