@@ -44,8 +44,10 @@ namespace OrvoFuzz
   {
     if (scratch.empty())
     {
-      char pattern[] = "/tmp/orvo-fuzz-XXXXXX";
-      if (!mkdtemp(pattern))
+      // in memory where the system has it: a file written and read back per input then costs no disk work
+      std::string pattern = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+      pattern += "/orvo-fuzz-XXXXXX";
+      if (!mkdtemp(pattern.data()))
         fault("cannot create a scratch directory");
       scratch = pattern;
       std::atexit(removeScratch);
@@ -57,9 +59,16 @@ namespace OrvoFuzz
 
   void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size)
   {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out)
+    // plain system calls: a file stream would build a locale and a buffer for every input
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool ok = fd >= 0;
+    for (std::size_t done = 0; ok && done < size;)
+    {
+      const ssize_t n = write(fd, data + done, size - done);
+      ok = n > 0 || (n < 0 && errno == EINTR);
+      done += n > 0 ? std::size_t(n) : 0;
+    }
+    if (fd < 0 || close(fd) != 0 || !ok)
       fault("cannot write " + path);
   }
 
@@ -102,30 +111,31 @@ namespace OrvoFuzz
     std::clog.clear();
   }
 
+  bool documentedOutcomeQuiet(const std::function<void()>& fn)
+  {
+    try
+    {
+      fn();
+      return true;
+    }
+    catch (const Dune::Exception&)
+    {
+      return false;
+    }
+    catch (const std::exception& e)
+    {
+      fault(std::string("undocumented exception: ") + e.what());
+    }
+    catch (...)
+    {
+      fault("undocumented exception of unknown type");
+    }
+  }
+
   bool documentedOutcome(const std::function<void()>& fn)
   {
-    std::string failure;
-    {
-      QuietStreams quiet;
-      try
-      {
-        fn();
-        return true;
-      }
-      catch (const Dune::Exception&)
-      {
-        return false;
-      }
-      catch (const std::exception& e)
-      {
-        failure = std::string("undocumented exception: ") + e.what();
-      }
-      catch (...)
-      {
-        failure = "undocumented exception of unknown type";
-      }
-    }
-    fault(failure);
+    QuietStreams quiet;
+    return documentedOutcomeQuiet(fn);
   }
 
   ChildResult runInChild(const std::function<void()>& fn, unsigned timeoutSeconds)

@@ -12,7 +12,7 @@
 namespace OrvoFuzz
 {
 
-  //! A directory of this process under the system's temporary folder, created on the first call and
+  //! A directory of this process in /dev/shm (else /tmp), created on the first call and
   //! removed with its contents at exit. The process's working directory is moved there, so that
   //! relative names in the inputs (included files) stay inside it.
   const std::string& scratchDir();
@@ -46,6 +46,8 @@ namespace OrvoFuzz
   //! Runs fn with quiet streams. A Dune::Exception (the readers' documented errors) is an expected outcome
   //! and gives false; a normal return gives true; any other exception is a fault.
   bool documentedOutcome(const std::function<void()>& fn);
+  //! The same without quieting the streams, for calls made under a QuietStreams of the caller.
+  bool documentedOutcomeQuiet(const std::function<void()>& fn);
 
   //! What a function run in a child process gave.
   struct ChildResult
