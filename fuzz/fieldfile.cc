@@ -2,9 +2,11 @@
 // Input: one byte choosing the function (even: scalar order-1 DG, 3 values a record; odd: order-2
 // Lagrange vector, 18 values), then the master file's text up to the first NUL byte, then the piece
 // "p". The scratch directory also holds the complete pieces "dg" and "q2". A master file that lists a
-// piece that does not exist must end the reader with its message and abort() (run in a child). A read
-// that succeeds must give each DG element the values of its last record, and a field read must come
-// back unchanged through a write and a second read.
+// piece that does not exist must end the reader with its message and abort(): the lines before that piece
+// are read in this process, and the abort is checked in a child for the first such master file and then
+// one in 4096 (forks are slow). A read that succeeds must give each DG element the values of its last
+// record, and a field read must come back unchanged through a write and a second read.
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -76,12 +78,19 @@ namespace
     return true;
   }
 
+  // A piece's bytes: a file's whole content, of a device without end (a count of 0 read from /dev/zero,
+  // which has no size) the first 4 KiB.
   std::string readAll(const std::string& path)
   {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.clear();
+    in.seekg(0);
+    std::string bytes(std::size_t(std::max<std::streamoff>(size, 4096)), '\0');
+    in.read(&bytes[0], std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(in.gcount()));
+    return bytes;
   }
 
   template <class Function>
@@ -161,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the pieces the reader will look at: lines up to the first empty one
   std::vector<std::string> pieces;
   bool missing = false;
+  std::string present;  // the master's lines before a missing piece
   {
     std::istringstream in(master);
     for (std::string line; std::getline(in, line) && !line.empty();)
@@ -171,14 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         missing = true;
         break;
       }
+      present += line + "\n";
     }
   }
 
-  if (missing)
+  static std::size_t missingMasters = 0;
+  if (missing && missingMasters++ % 4096 == 0)
   {
     // an earlier piece may end the read with an exception first; otherwise the documented abort()
-    if (std::hash<std::string>()(rest) % 16 != 0)
-      return 0;
     const OrvoFuzz::ChildResult r = OrvoFuzz::runInChild([&] {
       if (lagrange)
       {
@@ -197,7 +207,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!aborted && r.exitStatus != 3)
       OrvoFuzz::fault("a missing piece: exit status " + std::to_string(r.exitStatus) + ", signal "
                       + std::to_string(r.signal) + ", standard error:\n" + r.err);
-    return 0;
+  }
+  if (missing)
+  {
+    // what the reader does before it reaches the missing piece
+    OrvoFuzz::writeFile("d/m", present);
+    pieces.pop_back();
   }
 
   if (lagrange)

@@ -1,13 +1,16 @@
 // Fuzz target: parameter-file lines and command-line assignments.
 // The input is read once as the parameter file "in.param" and once as a command line (one argument a
-// line); then every key the input names is looked up with each typed lookup, and the table is written.
+// line); then the keys the input names are looked up with each typed lookup, and the table is written.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <dune/common/fvector.hh>
 #include <dune/fem/io/parameter.hh>
@@ -52,27 +55,164 @@ namespace
     return true;
   }
 
-  void lookUp(const std::string& key)
+  template <class Value>
+  bool sameValue(const Value& a, const Value& b)
   {
-    using OrvoFuzz::documentedOutcome;
-    documentedOutcome([&] { Parameter::getValue<std::string>(key); });
-    documentedOutcome([&] { Parameter::getValue<int>(key); });
-    documentedOutcome([&] { Parameter::getValue<unsigned>(key); });
-    documentedOutcome([&] { Parameter::getValue<double>(key); });
-    documentedOutcome([&] { Parameter::getValue<float>(key); });
-    documentedOutcome([&] { Parameter::getValue<bool>(key); });
-    documentedOutcome([&] { Parameter::getValue<Dune::FieldVector<double, 2>>(key); });
-    documentedOutcome([&] { Parameter::getValue<Dune::FieldVector<float, 3>>(key); });
-    documentedOutcome([&] { Parameter::getValue<double>(key, 0.5); });
-    documentedOutcome([&] { Parameter::getValue<std::string>(key, "word"); });
-    documentedOutcome([&] { Parameter::getValidValue<double>(key, 1.0, Dune::ValidateGreater<double>(0.0)); });
-    documentedOutcome([&] {
-      double v;
-      Parameter::getValid(key, Dune::ValidateNotLess<double>(-1.0), v);
-    });
-    static const std::string names[] = { "none", "some", "all" };
-    documentedOutcome([&] { Parameter::getEnum(key, names); });
-    documentedOutcome([&] { Parameter::getEnum(key, names, 1); });
+    return a == b;
+  }
+
+  template <class Field, int size>
+  bool sameValue(const Dune::FieldVector<Field, size>& a, const Dune::FieldVector<Field, size>& b)
+  {
+    for (int i = 0; i < size; ++i)
+      if (!(a[i] == b[i]))
+        return false;
+    return true;
+  }
+
+  template <class Value>
+  using Parser = Dune::ParameterImpl::Parser<Value>;
+
+  const std::string names[] = { "none", "some", "all" };
+
+  // Every typed lookup of a key, in a fixed order, checked against the parsers run on the stored text:
+  // a lookup succeeds exactly when its parser takes the text, and then gives the parser's value. Each
+  // lookup that must succeed is made. Of those that must fail one is made for the first key of a pass that
+  // has any, chosen by the key: the others throw the same exception after the same bookkeeping (the entry
+  // is marked used before the text is parsed), and exceptions are most of what a lookup costs.
+  class LookUp
+  {
+  public:
+    LookUp(const std::string& key, const std::string* text) : key_(key), present_(text != nullptr)
+    {
+      if (text)
+        text_ = *text;
+    }
+
+    //! makes the lookups; failureMade tells whether a failing one was made for an earlier key
+    void run(bool& failureMade)
+    {
+      // first which lookups must fail, then the lookups
+      predict();
+      std::size_t failures = 0;
+      for (bool p : succeeds_)
+        failures += !p;
+      const std::size_t chosen = failures > 0 && !failureMade ? std::hash<std::string>()(key_) % failures : count;
+      failureMade = failureMade || failures > 0;
+      std::size_t failure = 0;
+      for (std::size_t i = 0; i < count; ++i)
+      {
+        if (!succeeds_[i] && failure++ != chosen)
+          continue;
+        if (OrvoFuzz::documentedOutcomeQuiet([&] { make(i); }) != succeeds_[i])
+          OrvoFuzz::fault("lookup " + std::to_string(i) + " of " + OrvoFuzz::escaped(key_) + " with the text "
+                          + (present_ ? OrvoFuzz::escaped(text_) : std::string("(none)"))
+                          + (succeeds_[i] ? " failed" : " succeeded"));
+      }
+    }
+
+  private:
+    static const std::size_t count = 14;
+
+    template <class Value>
+    bool parses(Value& value) const
+    {
+      return present_ && Parser<Value>::parse(text_, value);
+    }
+
+    void predict()
+    {
+      bool isWord = parses(word_), isDouble = parses(double_);
+      succeeds_[0] = isWord;
+      succeeds_[1] = parses(int_);
+      succeeds_[2] = parses(unsigned_);
+      succeeds_[3] = isDouble;
+      succeeds_[4] = parses(float_);
+      succeeds_[5] = parses(bool_);
+      succeeds_[6] = parses(vector2_);
+      succeeds_[7] = parses(vector3_);
+      // a lookup with a default enters the default text when the key has none
+      if (!present_)
+      {
+        present_ = true;
+        text_ = Parser<double>::toString(0.5);
+        isWord = parses(word_);
+        isDouble = parses(double_);
+      }
+      succeeds_[8] = isDouble;
+      succeeds_[9] = isWord;
+      succeeds_[10] = isDouble && double_ > 0.0;
+      succeeds_[11] = isDouble && double_ >= -1.0;
+      // the enumeration lookup: a name, or the index of one
+      index_ = int(std::find(names, names + 3, word_) - names);
+      succeeds_[12] = succeeds_[13]
+        = isWord && (index_ < 3 || (Parser<int>::parse(word_, index_) && index_ >= 0 && index_ < 3));
+    }
+
+    template <class Value>
+    void expect(const Value& got, const Value& expected) const
+    {
+      if (!sameValue(got, expected))
+        OrvoFuzz::fault("a lookup of " + OrvoFuzz::escaped(key_) + " gives another value than the parser for "
+                        + OrvoFuzz::escaped(text_));
+    }
+
+    void make(std::size_t i) const
+    {
+      switch (i)
+      {
+      case 0: expect(Parameter::getValue<std::string>(key_), word_); break;
+      case 1: expect(Parameter::getValue<int>(key_), int_); break;
+      case 2: expect(Parameter::getValue<unsigned>(key_), unsigned_); break;
+      case 3: expect(Parameter::getValue<double>(key_), double_); break;
+      case 4: expect(Parameter::getValue<float>(key_), float_); break;
+      case 5: expect(Parameter::getValue<bool>(key_), bool_); break;
+      case 6: expect(Parameter::getValue<Dune::FieldVector<double, 2>>(key_), vector2_); break;
+      case 7: expect(Parameter::getValue<Dune::FieldVector<float, 3>>(key_), vector3_); break;
+      case 8: expect(Parameter::getValue<double>(key_, 0.5), double_); break;
+      case 9: expect(Parameter::getValue<std::string>(key_, "word"), word_); break;
+      case 10: expect(Parameter::getValidValue<double>(key_, 1.0, Dune::ValidateGreater<double>(0.0)), double_); break;
+      case 11:
+      {
+        double v;
+        Parameter::getValid(key_, Dune::ValidateNotLess<double>(-1.0), v);
+        expect(v, double_);
+        break;
+      }
+      case 12: expect(Parameter::getEnum(key_, names), index_); break;
+      case 13: expect(Parameter::getEnum(key_, names, 1), index_); break;
+      }
+    }
+
+    std::string key_, text_;
+    bool present_;
+    bool succeeds_[count] = {};
+    std::string word_;
+    int int_ = 0;
+    unsigned unsigned_ = 0;
+    double double_ = 0.0;
+    float float_ = 0.0f;
+    bool bool_ = false;
+    int index_ = 0;
+    Dune::FieldVector<double, 2> vector2_;
+    Dune::FieldVector<float, 3> vector3_;
+  };
+
+  // looks up at most 8 of the keys, the first ones of the lines
+  void lookUp(const std::vector<std::string>& lines, bool assignmentsOnly)
+  {
+    OrvoFuzz::QuietStreams quiet;
+    std::set<std::string> keys;
+    bool failureMade = false;
+    for (const std::string& line : lines)
+    {
+      std::string key;
+      if (keys.size() < 8 && (!assignmentsOnly || line.find(':') != std::string::npos) && keyOf(line, key)
+          && keys.insert(key).second)
+      {
+        LookUp(key, Parameter::storedText(key)).run(failureMade);
+      }
+    }
   }
 
 } // namespace
@@ -81,12 +221,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
   OrvoFuzz::initializeMPI();
   const std::string& dir = OrvoFuzz::scratchDir();
-  // Files an input can include: one that includes the input again (a cycle), and a directory.
-  OrvoFuzz::writeFile(dir + "/inc.param", "paramfile: in.param\ninc.key: 1\n");
-  OrvoFuzz::writeFile(dir + "/plain.param", "plain.key: 2 3\n% comment\n");
-  std::string mk = "mkdir -p " + dir + "/dir";
-  if (std::system(mk.c_str()) != 0)
-    OrvoFuzz::fault("mkdir failed");
+  // Files an input can include: one that includes the input again (a cycle), and a directory. The
+  // command line is read in "cl", where "in.param" is a small file that includes itself: the input as a
+  // file is read once, in the first pass.
+  for (const std::string sub : { "", "/cl" })
+  {
+    const std::string mk = "mkdir -p " + dir + sub + "/dir";
+    if (std::system(mk.c_str()) != 0)
+      OrvoFuzz::fault("mkdir failed");
+    OrvoFuzz::writeFile(dir + sub + "/inc.param", "paramfile: in.param\ninc.key: 1\n");
+    OrvoFuzz::writeFile(dir + sub + "/plain.param", "plain.key: 2 3\n% comment\n");
+  }
+  OrvoFuzz::writeFile(dir + "/cl/in.param", "paramfile: in.param\nin.key: x\n");
   return 0;
 }
 
@@ -99,13 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   resetTable();
   OrvoFuzz::writeFile("in.param", data, size);
   OrvoFuzz::documentedOutcome([] { Parameter::processFile("in.param"); });
-  std::set<std::string> keys;
-  for (const std::string& line : lines)
-  {
-    std::string key;
-    if (keys.size() < 8 && keyOf(line, key) && keys.insert(key).second)
-      lookUp(key);
-  }
+  lookUp(lines, false);
   OrvoFuzz::documentedOutcome([] {
     std::ostringstream out;
     Parameter::write(out, true);
@@ -124,7 +264,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back(a.data());
   argv.push_back(nullptr);
   int argc = static_cast<int>(argv.size()) - 1;
+  if (chdir("cl") != 0)
+    OrvoFuzz::fault("cannot enter cl");
   OrvoFuzz::documentedOutcome([&] { Parameter::append(argc, argv.data()); });
+  if (chdir("..") != 0)
+    OrvoFuzz::fault("cannot leave cl");
   std::size_t kept = 0;
   for (const std::string& a : args)
     if (a.find(':') == std::string::npos)
@@ -135,13 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]).find(':') != std::string::npos)
       OrvoFuzz::fault("an assignment stayed on the command line: " + OrvoFuzz::escaped(argv[i]));
-  keys.clear();
-  for (const std::string& a : args)
-  {
-    std::string key;
-    if (keys.size() < 8 && a.find(':') != std::string::npos && keyOf(a, key) && keys.insert(key).second)
-      lookUp(key);
-  }
+  lookUp(args, true);
   resetTable();
   return 0;
 }

@@ -1,14 +1,21 @@
 // Fuzz target: the wind data file reader and the sampling of the samples it gives.
-// The input is the file "in.dat". The target parses it on its own first: a file with a faulty line must
-// end the reader with its message and abort() (run in a child); any other file must give exactly the
-// samples found here, block by block. The indexed sampling must then agree with a plain scan.
+// The input is the file "in.dat". The target parses it on its own first and checks the reader's own
+// classification (Problem::parseWindData, which decides what readField does) against it: the outcome
+// (complete, a faulty line, past a bound) and the samples before the point where reading stopped, with the
+// real bounds and with small ones taken from the input. A complete file must give the same samples through
+// readField; a faulty one must end readField with its message and abort() (checked in a child process for
+// the first faulty file and then one in 4096: forks are slow). A source whose read fails part-way must end
+// the reading as a read error. The indexed sampling must then agree with a plain scan.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <ios>
 #include <list>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,13 +80,36 @@ namespace
     return true;
   }
 
-  // false when the file is faulty; faultyLine is then the offset of the first faulty line
-  bool parse(const std::string& text, std::list<Block>& blocks, std::size_t& faultyLine)
+  // How the reader must end on text with the given bounds, and the blocks it must give up to there: a line
+  // is taken when it is at most maxLine long and every character of it, line feed included, lies within
+  // the first maxLength; the first faulty line taken ends the reading. A source that fails its read at
+  // offset failAt (npos: never) gives only the lines whose line feed lies before it.
+  Problem::WindDataRead parse(const std::string& text, std::size_t maxLine, std::size_t maxLength,
+                              std::list<Block>& blocks, std::size_t failAt = std::string::npos)
   {
-    std::istringstream in(text);
     Block current;
-    for (std::string line; faultyLine = std::size_t(in.tellg()), std::getline(in, line);)
+    Problem::WindDataRead outcome = failAt <= text.size() ? Problem::WindDataRead::readError
+                                                          : Problem::WindDataRead::complete;
+    for (std::size_t begin = 0; begin < text.size();)
     {
+      const std::size_t newline = text.find('\n', begin);
+      const std::size_t end = newline == std::string::npos ? text.size() : newline;
+      const std::size_t last = newline == std::string::npos ? end : end + 1;  // characters read for the line
+      // the reader meets the failure, a bound or the end first, whichever comes first in the text
+      const std::size_t needed = newline == std::string::npos ? end + 1 : last;  // the end of the text is read too
+      const bool tooLarge = end - begin > maxLine || last > maxLength;
+      if (needed > failAt && !(tooLarge && std::min(begin + maxLine + 1, maxLength + 1) <= failAt))
+      {
+        outcome = Problem::WindDataRead::readError;
+        break;
+      }
+      if (tooLarge)
+      {
+        outcome = Problem::WindDataRead::tooLarge;
+        break;
+      }
+      const std::string line = text.substr(begin, end - begin);
+      begin = last;
       if (line.empty())
       {
         if (!current.empty())
@@ -92,15 +122,66 @@ namespace
       while (n < 5 && readNumber(line, pos, v[n]))
         ++n;
       if (n != 4)
-        return false;
+      {
+        outcome = Problem::WindDataRead::faultyLine;
+        break;
+      }
       current.push_back(Sample(Vec{ v[0], v[1] }, Vec{ v[2], v[3] }));
     }
     if (!current.empty())
       blocks.push_back(current);
-    return true;
+    return outcome;
+  }
+
+  bool sameBlocks(const std::list<Block>& a, const std::list<Block>& b);
+
+  // Serves the first failAt characters of text, then fails the way a file buffer fails a read (EIO).
+  class FailingBuffer : public std::streambuf
+  {
+  public:
+    FailingBuffer(const std::string& text, std::size_t failAt) : text_(text.substr(0, failAt))
+    {
+      setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+  private:
+    std::string text_;
+  };
+
+  // the reader's classification of text (or of a source failing at failAt) against the model above
+  void checkClassification(const std::string& text, std::size_t maxLine, std::size_t maxLength,
+                           std::list<Block>& blocks, std::size_t failAt = std::string::npos)
+  {
+    std::list<Block> expected;
+    const Problem::WindDataRead outcome = parse(text, maxLine, maxLength, expected, failAt);
+    std::stringbuf plain(text);
+    FailingBuffer failing(text, failAt);
+    std::streambuf& source = failAt == std::string::npos ? static_cast<std::streambuf&>(plain) : failing;
+    const Problem::WindDataRead got = Problem::parseWindData(source, blocks, maxLine, maxLength);
+    if (got != outcome || !sameBlocks(blocks, expected))
+      OrvoFuzz::fault("bounds " + std::to_string(maxLine) + " / " + std::to_string(maxLength)
+                      + ": the reader gave outcome " + std::to_string(int(got)) + " and "
+                      + std::to_string(blocks.size()) + " blocks, expected " + std::to_string(int(outcome)) + " and "
+                      + std::to_string(expected.size()));
   }
 
   bool same(double a, double b) { return (a == b && std::signbit(a) == std::signbit(b)) || (a != a && b != b); }
+
+  bool sameBlocks(const std::list<Block>& a, const std::list<Block>& b)
+  {
+    bool equal = a.size() == b.size();
+    for (auto x = a.begin(), y = b.begin(); equal && x != a.end(); ++x, ++y)
+    {
+      equal = x->size() == y->size();
+      for (std::size_t k = 0; equal && k < x->size(); ++k)
+        for (int i = 0; i < 2; ++i)
+          equal = equal && same((*x)[k].first[i], (*y)[k].first[i]) && same((*x)[k].second[i], (*y)[k].second[i]);
+    }
+    return equal;
+  }
 
   // what the sampling must give: all samples in file order, the reach test as written
   void scan(const std::vector<Sample>& points, double radius, const Vec& x, int& n, Vec& value)
@@ -168,44 +249,48 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  OrvoFuzz::writeFile("in.dat", data, size);
 
-  std::list<Block> expected;
-  std::size_t faultyLine = 0;
-  std::string file = "in.dat";
-  if (!parse(text, expected, faultyLine))
+  // small bounds from the first bytes, a read that fails part-way, then the reader's own bounds
+  if (size >= 3)
   {
-    // The abort runs in a child for one faulty file in 16 (forks are slow); the lines before the
-    // faulty one are read in this process, where they must give the samples found so far.
-    if (std::hash<std::string>()(text) % 16 == 0)
+    std::list<Block> blocks;
+    checkClassification(text, data[0] % 64, data[1] % 128 + size / 2, blocks);
+    checkClassification(text, data[0] % 64 + 16, size, blocks, data[2] % (size + 1));
+  }
+  std::list<Block> blocks;
+  checkClassification(text, Problem::Impl::maxLineLength, Problem::Impl::maxFileLength, blocks);
+  std::list<Block> expected;
+  const Problem::WindDataRead outcome =
+    parse(text, Problem::Impl::maxLineLength, Problem::Impl::maxFileLength, expected);
+  const bool faulty = outcome != Problem::WindDataRead::complete;
+
+  // the same through the file: readField, or for a faulty file what readField classifies before it aborts
+  OrvoFuzz::writeFile("in.dat", data, size);
+  std::list<Block> read;
+  if (!faulty)
+    OrvoFuzz::documentedOutcome([&] { Problem::readField(read, "in.dat"); });
+  else
+  {
+    std::filebuf file;
+    if (!file.open("in.dat", std::ios::in))
+      OrvoFuzz::fault("cannot read in.dat back");
+    Problem::parseWindData(file, read);
+    static std::size_t faultyFiles = 0;
+    if (faultyFiles++ % 4096 == 0)
       OrvoFuzz::expectAbort(
         [] {
           std::list<Block> blocks;
           Problem::readField(blocks, "in.dat");
         },
-        "File \"in.dat\" is faulty.\n");
-    file = "pre.dat";
-    OrvoFuzz::writeFile(file, data, faultyLine);
-    expected.clear();
-    if (!parse(text.substr(0, faultyLine), expected, faultyLine))
-      OrvoFuzz::fault("the lines before the first faulty one are faulty");
+        outcome == Problem::WindDataRead::faultyLine ? "File \"in.dat\" is faulty.\n"
+                                                     : "File \"in.dat\" is too large: it holds a line longer than "
+                                                       "1048576 characters or more than 268435456 characters.\n");
   }
-
-  std::list<Block> blocks;
-  OrvoFuzz::documentedOutcome([&] { Problem::readField(blocks, file); });
-  bool equal = blocks.size() == expected.size();
-  for (auto b = blocks.begin(), e = expected.begin(); equal && b != blocks.end(); ++b, ++e)
-  {
-    equal = b->size() == e->size();
-    for (std::size_t k = 0; equal && k < b->size(); ++k)
-      for (int i = 0; i < 2; ++i)
-        equal = equal && same((*b)[k].first[i], (*e)[k].first[i]) && same((*b)[k].second[i], (*e)[k].second[i]);
-  }
-  if (!equal)
+  if (!sameBlocks(read, expected))
     OrvoFuzz::fault("the reader gave other samples than the file holds");
 
   std::vector<Sample> points;
-  for (const Block& b : blocks)
+  for (const Block& b : read)
     points.insert(points.end(), b.begin(), b.end());
   static const double radii[] = { 0.1, 0.25, 1e-3, 10.0, 0.0, -1.0, 1e300, 3e-12 };
   checkSampling(points, radii[size > 0 ? data[0] % 8 : 0]);
