@@ -6,7 +6,9 @@
 //!        so that a device or a pipe named as a file cannot grow memory without end, and with a failed
 //!        read told apart from the end of the source.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <ios>
 #include <streambuf>
 #include <string>
@@ -55,21 +57,43 @@ namespace Dune
       {
         for( ;; )
         {
-          const int c = source_.sbumpc();
-          if( c == std::char_traits< char >::eof() )
+          // take what the buffer holds in chunks; only an empty buffer asks the source for more, so a failed
+          // read loses nothing taken before it
+          if( position_ == filled_ )
           {
-            state_ = ReadState::end;
-            return !line.empty();
+            if( source_.sgetc() == std::char_traits< char >::eof() )
+            {
+              state_ = ReadState::end;
+              return !line.empty();
+            }
+            const std::streamsize available = std::max< std::streamsize >( source_.in_avail(), 1 );
+            filled_ = std::size_t( source_.sgetn( chunk_, std::min< std::streamsize >( available, chunkSize ) ) );
+            position_ = 0;
           }
-          const bool pastBound = (++consumed_ > maxLength_);
-          if( !pastBound && (c == '\n') )
-            return true;
-          if( pastBound || (line.size() == maxLineLength_) )
+          const char *begin = chunk_ + position_;
+          const std::size_t length = filled_ - position_;
+          const char *newline = static_cast< const char * >( std::memchr( begin, '\n', length ) );
+          const std::size_t text = newline ? std::size_t( newline - begin ) : length;
+          // characters before the line feed that fit both bounds
+          const std::size_t take = std::min( { text, maxLength_ - std::min( consumed_, maxLength_ ),
+                                               maxLineLength_ - line.size() } );
+          line.append( begin, take );
+          consumed_ += take;
+          position_ += take;
+          if( take < text || (newline && consumed_ == maxLength_) )
           {
+            // the next character passes a bound
+            ++consumed_;
+            ++position_;
             state_ = ReadState::tooLarge;
             return false;
           }
-          line.push_back( char( c ) );
+          if( newline )
+          {
+            ++consumed_;
+            ++position_;
+            return true;
+          }
         }
       }
       catch( const std::ios_base::failure & )
@@ -87,10 +111,14 @@ namespace Dune
     bool lineEnded () const { return state_ == ReadState::reading; }
 
   private:
+    static const std::size_t chunkSize = 256;
+
     std::streambuf &source_;
     std::size_t maxLineLength_, maxLength_;
     std::size_t consumed_ = 0;
     ReadState state_ = ReadState::reading;
+    char chunk_[ chunkSize ];
+    std::size_t position_ = 0, filled_ = 0;
   };
 
   //! the whole source, read within the bounds of BoundedLineReader into text; gives the final state
