@@ -18,7 +18,7 @@ namespace
 
   struct Picture
   {
-    std::string error;  // the message after "]: ", empty for a good picture
+    std::string error; // the message after "]: ", empty for a good picture
     int width = 0, height = 0, hotX = 0, hotY = 0;
     std::vector<std::uint8_t> data, mask;
   };
@@ -46,8 +46,8 @@ namespace
     Picture p;
     if (longest > 1024 || rows.size() > 1024)
     {
-      p.error = name + ": Cursor of " + std::to_string(longest) + " x " + std::to_string(rows.size())
-                + " pixels is too large (at most 1024 x 1024).";
+      p.error = name + ": Cursor of " + std::to_string(longest) + " x " + std::to_string(rows.size()) +
+                " pixels is too large (at most 1024 x 1024).";
       return p;
     }
     p.width = int((longest + 7) / 8 * 8);
@@ -106,40 +106,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Picture expected = decode(text, "in.cur");
 
   std::string error;
-  OrvoFuzz::documentedOutcome([&] {
-    try
-    {
-      Dune::Orvo::MouseCursor cursor("in.cur");
-      if (!expected.error.empty())
-        OrvoFuzz::fault("accepted a picture that must fail with: " + expected.error);
-      const SDL_Cursor* c = cursor.handle();
-      if (expected.width == 0 || expected.height == 0)
+  OrvoFuzz::documentedOutcome(
+      [&]
       {
-        if (c)
-          OrvoFuzz::fault("SDL took an empty cursor");
-        return;
-      }
-      if (!c)
-        OrvoFuzz::fault("no cursor for a good picture");
-      if (c->area.w != expected.width || c->area.h != expected.height || c->hot_x != expected.hotX
-          || c->hot_y != expected.hotY)
-        OrvoFuzz::fault("size or hot spot differ: " + std::to_string(c->area.w) + "x" + std::to_string(c->area.h)
-                        + " at " + std::to_string(c->hot_x) + "," + std::to_string(c->hot_y) + ", expected "
-                        + std::to_string(expected.width) + "x" + std::to_string(expected.height) + " at "
-                        + std::to_string(expected.hotX) + "," + std::to_string(expected.hotY));
-      for (std::size_t k = 0; k < expected.data.size(); ++k)
-        if (c->data[k] != expected.data[k] || c->mask[k] != expected.mask[k])
-          OrvoFuzz::fault("bitmaps differ at byte " + std::to_string(k));
-    }
-    catch (const Dune::IOError& e)
-    {
-      const std::string what = e.what();
-      const std::size_t at = what.find("]: ");
-      error = at == std::string::npos ? what : what.substr(at + 3);
-    }
-  });
+        try
+        {
+          Dune::Orvo::MouseCursor cursor("in.cur");
+          if (!expected.error.empty())
+            OrvoFuzz::fault("accepted a picture that must fail with: " + expected.error);
+          const SDL_Cursor* c = cursor.handle();
+          if (expected.width == 0 || expected.height == 0)
+          {
+            if (c)
+              OrvoFuzz::fault("SDL took an empty cursor");
+            return;
+          }
+          if (!c)
+            OrvoFuzz::fault("no cursor for a good picture");
+          if (c->area.w != expected.width || c->area.h != expected.height || c->hot_x != expected.hotX ||
+              c->hot_y != expected.hotY)
+            OrvoFuzz::fault("size or hot spot differ: " + std::to_string(c->area.w) + "x" + std::to_string(c->area.h) +
+                            " at " + std::to_string(c->hot_x) + "," + std::to_string(c->hot_y) + ", expected " +
+                            std::to_string(expected.width) + "x" + std::to_string(expected.height) + " at " +
+                            std::to_string(expected.hotX) + "," + std::to_string(expected.hotY));
+          for (std::size_t k = 0; k < expected.data.size(); ++k)
+            if (c->data[k] != expected.data[k] || c->mask[k] != expected.mask[k])
+              OrvoFuzz::fault("bitmaps differ at byte " + std::to_string(k));
+        }
+        catch (const Dune::IOError& e)
+        {
+          const std::string what = e.what();
+          const std::size_t at = what.find("]: ");
+          error = at == std::string::npos ? what : what.substr(at + 3);
+        }
+      });
   if (error != expected.error)
-    OrvoFuzz::fault("error \"" + OrvoFuzz::escaped(error) + "\", expected \"" + OrvoFuzz::escaped(expected.error)
-                    + "\"");
+    OrvoFuzz::fault("error \"" + OrvoFuzz::escaped(error) + "\", expected \"" + OrvoFuzz::escaped(expected.error) +
+                    "\"");
   return 0;
 }

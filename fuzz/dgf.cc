@@ -57,7 +57,7 @@ namespace
     Dune::Parameter::clear();
     static char name[] = "fuzz";
     static char quiet[] = "fem.verboserank:-1";
-    char* args[] = { name, quiet, nullptr };
+    char* args[] = {name, quiet, nullptr};
     int argc = 2;
     Dune::Parameter::append(argc, args);
     Dune::Parameter::clear();
@@ -77,19 +77,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
   OrvoFuzz::writeFile("in.dgf", data, size);
 
-  OrvoFuzz::documentedOutcome([] {
-    Dune::GridPtr<Grid> grid;
-    Dune::DGFGridFactory<Grid> factory("in.dgf");
-    grid.initialize(factory);
-    checkGrid(*grid);
-  });
+  OrvoFuzz::documentedOutcome(
+      []
+      {
+        Dune::GridPtr<Grid> grid;
+        Dune::DGFGridFactory<Grid> factory("in.dgf");
+        grid.initialize(factory);
+        checkGrid(*grid);
+      });
 
   resetTable();
-  OrvoFuzz::documentedOutcome([] {
-    Dune::Parameter::processDGF("in.dgf");
-    std::ostringstream out;
-    Dune::Parameter::write(out, true);
-  });
+  OrvoFuzz::documentedOutcome(
+      []
+      {
+        Dune::Parameter::processDGF("in.dgf");
+        std::ostringstream out;
+        Dune::Parameter::write(out, true);
+      });
   resetTable();
   return 0;
 }

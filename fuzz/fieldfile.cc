@@ -40,21 +40,25 @@ namespace
 
   struct Fixture
   {
-    Grid grid{ Grid::GlobalCoordinate{ 0.0, 0.0 }, Grid::GlobalCoordinate{ 1.0, 1.0 }, { 2, 2 } };
-    GridPart gridPart{ grid };
-    DGSpace dgSpace{ gridPart };
-    Q2Space q2Space{ gridPart };
+    Grid grid{Grid::GlobalCoordinate{0.0, 0.0}, Grid::GlobalCoordinate{1.0, 1.0}, {2, 2}};
+    GridPart gridPart{grid};
+    DGSpace dgSpace{gridPart};
+    Q2Space q2Space{gridPart};
   };
 
   Fixture* fixture = nullptr;
 
-  bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+  bool sameBits(double a, double b)
+  {
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+  }
 
   // the records of a piece as the format defines them; false when the piece is not complete
   bool decodePiece(const std::string& bytes, std::map<std::uint64_t, std::vector<double>>& records)
   {
     std::size_t pos = 0;
-    auto take = [&](void* dest, std::size_t n) {
+    auto take = [&](void* dest, std::size_t n)
+    {
       if (bytes.size() - pos < n)
         return false;
       if (n > 0)
@@ -109,7 +113,7 @@ namespace
   {
     Function u("u", space);
     const bool ok = OrvoFuzz::documentedOutcome(
-      [&] { Dune::Fem::SerialOutputMap<Function>(u, fixture->grid.localIdSet()).read("d", "m"); });
+        [&] { Dune::Fem::SerialOutputMap<Function>(u, fixture->grid.localIdSet()).read("d", "m"); });
     if (!ok)
       return;
 
@@ -170,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the pieces the reader will look at: lines up to the first empty one
   std::vector<std::string> pieces;
   bool missing = false;
-  std::string present;  // the master's lines before a missing piece
+  std::string present; // the master's lines before a missing piece
   {
     std::istringstream in(master);
     for (std::string line; std::getline(in, line) && !line.empty();)
@@ -189,24 +193,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (missing && missingMasters++ % 4096 == 0)
   {
     // an earlier piece may end the read with an exception first; otherwise the documented abort()
-    const OrvoFuzz::ChildResult r = OrvoFuzz::runInChild([&] {
-      if (lagrange)
-      {
-        Q2Function u("u", fixture->q2Space);
-        Dune::Fem::SerialOutputMap<Q2Function>(u, fixture->grid.localIdSet()).read("d", "m");
-      }
-      else
-      {
-        DGFunction u("u", fixture->dgSpace);
-        Dune::Fem::SerialOutputMap<DGFunction>(u, fixture->grid.localIdSet()).read("d", "m");
-      }
-    });
+    const OrvoFuzz::ChildResult r = OrvoFuzz::runInChild(
+        [&]
+        {
+          if (lagrange)
+          {
+            Q2Function u("u", fixture->q2Space);
+            Dune::Fem::SerialOutputMap<Q2Function>(u, fixture->grid.localIdSet()).read("d", "m");
+          }
+          else
+          {
+            DGFunction u("u", fixture->dgSpace);
+            Dune::Fem::SerialOutputMap<DGFunction>(u, fixture->grid.localIdSet()).read("d", "m");
+          }
+        });
     const std::string text = "piece file './d/" + pieces.back() + "' does not exist!\n";
-    const bool aborted = r.signal == SIGABRT && r.err.size() >= text.size()
-                         && r.err.compare(r.err.size() - text.size(), text.size(), text) == 0;
+    const bool aborted = r.signal == SIGABRT && r.err.size() >= text.size() &&
+                         r.err.compare(r.err.size() - text.size(), text.size(), text) == 0;
     if (!aborted && r.exitStatus != 3)
-      OrvoFuzz::fault("a missing piece: exit status " + std::to_string(r.exitStatus) + ", signal "
-                      + std::to_string(r.signal) + ", standard error:\n" + r.err);
+      OrvoFuzz::fault("a missing piece: exit status " + std::to_string(r.exitStatus) + ", signal " +
+                      std::to_string(r.signal) + ", standard error:\n" + r.err);
   }
   if (missing)
   {

@@ -39,7 +39,7 @@ namespace
     Parameter::clear();
     static char name[] = "fuzz";
     static char quiet[] = "fem.verboserank:-1";
-    char* args[] = { name, quiet, nullptr };
+    char* args[] = {name, quiet, nullptr};
     int argc = 2;
     Parameter::append(argc, args);
     Parameter::clear();
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
   const std::string& dir = OrvoFuzz::scratchDir();
   if (std::system("mkdir -p text images") != 0)
     OrvoFuzz::fault("mkdir failed");
-  OrvoTest::writeInstallation(dir, dir + "/", { { "text", dir + "/text/" }, { "images", dir + "/images/" } });
+  OrvoTest::writeInstallation(dir, dir + "/", {{"text", dir + "/text/"}, {"images", dir + "/images/"}});
   OrvoFuzz::writeFile("text/other.txt", "\\bf included \\input{in.txt}");
   // a 2 x 1 picture: binary PPM
   const std::string picture = std::string("P6\n2 1\n255\n") + std::string("\xff\x00\x00\x00\xff\x00", 6);
@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
   // symbolic links out of the two directories (refused) and one inside each (followed)
   OrvoFuzz::writeFile("outside.txt", "outside");
   OrvoFuzz::writeFile("outside.ppm", picture);
-  if (symlink("../outside.txt", "text/outside.txt") != 0 || symlink("..", "text/up") != 0
-      || symlink("other.txt", "text/inside.txt") != 0 || symlink("../outside.ppm", "images/outside.ppm") != 0
-      || symlink("p.ppm", "images/inside.ppm") != 0)
+  if (symlink("../outside.txt", "text/outside.txt") != 0 || symlink("..", "text/up") != 0 ||
+      symlink("other.txt", "text/inside.txt") != 0 || symlink("../outside.ppm", "images/outside.ppm") != 0 ||
+      symlink("p.ppm", "images/inside.ppm") != 0)
     OrvoFuzz::fault("symlink failed");
   {
     OrvoFuzz::QuietStreams silence;
@@ -98,10 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Dune::Orvo::BoxList boxes;
   Dune::Orvo::TextParser::Macros macros;
-  const bool parsed = OrvoFuzz::documentedOutcome([&] {
-    std::istringstream in(text);
-    (*parser)(in, macros, boxes);
-  });
+  const bool parsed = OrvoFuzz::documentedOutcome(
+      [&]
+      {
+        std::istringstream in(text);
+        (*parser)(in, macros, boxes);
+      });
   if (!parsed)
   {
     // the boxes made before the error are the caller's
@@ -113,12 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Dune::Orvo::TypeCase fonts;
   fonts.scale = Dune::FieldVector<float, 2>(1.0f);
   Dune::Orvo::ParBox paragraph(200.0f, boxes);
-  OrvoFuzz::documentedOutcome([&] {
-    fonts.setup();
-    paragraph.align(fonts);
-    std::ostringstream out;
-    paragraph.print(out, Dune::Indent());
-  });
+  OrvoFuzz::documentedOutcome(
+      [&]
+      {
+        fonts.setup();
+        paragraph.align(fonts);
+        std::ostringstream out;
+        paragraph.print(out, Dune::Indent());
+      });
   resetTable();
   return 0;
 }

@@ -29,7 +29,7 @@ namespace
     Parameter::clear();
     static char name[] = "fuzz";
     static char quiet[] = "fem.verboserank:-1";
-    char* args[] = { name, quiet, nullptr };
+    char* args[] = {name, quiet, nullptr};
     int argc = 2;
     Parameter::append(argc, args);
     Parameter::clear();
@@ -73,7 +73,7 @@ namespace
   template <class Value>
   using Parser = Dune::ParameterImpl::Parser<Value>;
 
-  const std::string names[] = { "none", "some", "all" };
+  const std::string names[] = {"none", "some", "all"};
 
   // Every typed lookup of a key, in a fixed order, checked against the parsers run on the stored text:
   // a lookup succeeds exactly when its parser takes the text, and then gives the parser's value. Each
@@ -105,9 +105,9 @@ namespace
         if (!succeeds_[i] && failure++ != chosen)
           continue;
         if (OrvoFuzz::documentedOutcomeQuiet([&] { make(i); }) != succeeds_[i])
-          OrvoFuzz::fault("lookup " + std::to_string(i) + " of " + OrvoFuzz::escaped(key_) + " with the text "
-                          + (present_ ? OrvoFuzz::escaped(text_) : std::string("(none)"))
-                          + (succeeds_[i] ? " failed" : " succeeded"));
+          OrvoFuzz::fault("lookup " + std::to_string(i) + " of " + OrvoFuzz::escaped(key_) + " with the text " +
+                          (present_ ? OrvoFuzz::escaped(text_) : std::string("(none)")) +
+                          (succeeds_[i] ? " failed" : " succeeded"));
       }
     }
 
@@ -145,33 +145,55 @@ namespace
       succeeds_[11] = isDouble && double_ >= -1.0;
       // the enumeration lookup: a name, or the index of one
       index_ = int(std::find(names, names + 3, word_) - names);
-      succeeds_[12] = succeeds_[13]
-        = isWord && (index_ < 3 || (Parser<int>::parse(word_, index_) && index_ >= 0 && index_ < 3));
+      succeeds_[12] = succeeds_[13] =
+          isWord && (index_ < 3 || (Parser<int>::parse(word_, index_) && index_ >= 0 && index_ < 3));
     }
 
     template <class Value>
     void expect(const Value& got, const Value& expected) const
     {
       if (!sameValue(got, expected))
-        OrvoFuzz::fault("a lookup of " + OrvoFuzz::escaped(key_) + " gives another value than the parser for "
-                        + OrvoFuzz::escaped(text_));
+        OrvoFuzz::fault("a lookup of " + OrvoFuzz::escaped(key_) + " gives another value than the parser for " +
+                        OrvoFuzz::escaped(text_));
     }
 
     void make(std::size_t i) const
     {
       switch (i)
       {
-      case 0: expect(Parameter::getValue<std::string>(key_), word_); break;
-      case 1: expect(Parameter::getValue<int>(key_), int_); break;
-      case 2: expect(Parameter::getValue<unsigned>(key_), unsigned_); break;
-      case 3: expect(Parameter::getValue<double>(key_), double_); break;
-      case 4: expect(Parameter::getValue<float>(key_), float_); break;
-      case 5: expect(Parameter::getValue<bool>(key_), bool_); break;
-      case 6: expect(Parameter::getValue<Dune::FieldVector<double, 2>>(key_), vector2_); break;
-      case 7: expect(Parameter::getValue<Dune::FieldVector<float, 3>>(key_), vector3_); break;
-      case 8: expect(Parameter::getValue<double>(key_, 0.5), double_); break;
-      case 9: expect(Parameter::getValue<std::string>(key_, "word"), word_); break;
-      case 10: expect(Parameter::getValidValue<double>(key_, 1.0, Dune::ValidateGreater<double>(0.0)), double_); break;
+      case 0:
+        expect(Parameter::getValue<std::string>(key_), word_);
+        break;
+      case 1:
+        expect(Parameter::getValue<int>(key_), int_);
+        break;
+      case 2:
+        expect(Parameter::getValue<unsigned>(key_), unsigned_);
+        break;
+      case 3:
+        expect(Parameter::getValue<double>(key_), double_);
+        break;
+      case 4:
+        expect(Parameter::getValue<float>(key_), float_);
+        break;
+      case 5:
+        expect(Parameter::getValue<bool>(key_), bool_);
+        break;
+      case 6:
+        expect(Parameter::getValue<Dune::FieldVector<double, 2>>(key_), vector2_);
+        break;
+      case 7:
+        expect(Parameter::getValue<Dune::FieldVector<float, 3>>(key_), vector3_);
+        break;
+      case 8:
+        expect(Parameter::getValue<double>(key_, 0.5), double_);
+        break;
+      case 9:
+        expect(Parameter::getValue<std::string>(key_, "word"), word_);
+        break;
+      case 10:
+        expect(Parameter::getValidValue<double>(key_, 1.0, Dune::ValidateGreater<double>(0.0)), double_);
+        break;
       case 11:
       {
         double v;
@@ -179,8 +201,12 @@ namespace
         expect(v, double_);
         break;
       }
-      case 12: expect(Parameter::getEnum(key_, names), index_); break;
-      case 13: expect(Parameter::getEnum(key_, names, 1), index_); break;
+      case 12:
+        expect(Parameter::getEnum(key_, names), index_);
+        break;
+      case 13:
+        expect(Parameter::getEnum(key_, names, 1), index_);
+        break;
       }
     }
 
@@ -207,8 +233,8 @@ namespace
     for (const std::string& line : lines)
     {
       std::string key;
-      if (keys.size() < 8 && (!assignmentsOnly || line.find(':') != std::string::npos) && keyOf(line, key)
-          && keys.insert(key).second)
+      if (keys.size() < 8 && (!assignmentsOnly || line.find(':') != std::string::npos) && keyOf(line, key) &&
+          keys.insert(key).second)
       {
         LookUp(key, Parameter::storedText(key)).run(failureMade);
       }
@@ -224,7 +250,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
   // Files an input can include: one that includes the input again (a cycle), and a directory. The
   // command line is read in "cl", where "in.param" is a small file that includes itself: the input as a
   // file is read once, in the first pass.
-  for (const std::string sub : { "", "/cl" })
+  for (const std::string sub : {"", "/cl"})
   {
     const std::string mk = "mkdir -p " + dir + sub + "/dir";
     if (std::system(mk.c_str()) != 0)
@@ -246,11 +272,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OrvoFuzz::writeFile("in.param", data, size);
   OrvoFuzz::documentedOutcome([] { Parameter::processFile("in.param"); });
   lookUp(lines, false);
-  OrvoFuzz::documentedOutcome([] {
-    std::ostringstream out;
-    Parameter::write(out, true);
-    Parameter::write(out, false);
-  });
+  OrvoFuzz::documentedOutcome(
+      []
+      {
+        std::ostringstream out;
+        Parameter::write(out, true);
+        Parameter::write(out, false);
+      });
 
   // as a command line: every argument holding a colon is an assignment and is taken out, the others stay
   resetTable();
@@ -274,8 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (a.find(':') == std::string::npos)
       ++kept;
   if (static_cast<std::size_t>(argc) != kept + 1 || argv[argc] != nullptr)
-    OrvoFuzz::fault("command line: " + std::to_string(argc - 1) + " arguments left, expected "
-                    + std::to_string(kept));
+    OrvoFuzz::fault("command line: " + std::to_string(argc - 1) + " arguments left, expected " + std::to_string(kept));
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]).find(':') != std::string::npos)
       OrvoFuzz::fault("an assignment stayed on the command line: " + OrvoFuzz::escaped(argv[i]));

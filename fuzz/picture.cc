@@ -26,11 +26,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   OrvoFuzz::writeFile("in.img", data, size);
-  OrvoFuzz::documentedOutcome([] {
-    Dune::Orvo::Texture texture;
-    const std::array<int, 2> pixels = Dune::Orvo::loadImage("in.img", texture);
-    if (pixels[0] < 1 || pixels[1] < 1 || pixels[0] > (1 << 15) || pixels[1] > (1 << 15))
-      OrvoFuzz::fault("a picture of " + std::to_string(pixels[0]) + " x " + std::to_string(pixels[1]) + " pixels");
-  });
+  OrvoFuzz::documentedOutcome(
+      []
+      {
+        Dune::Orvo::Texture texture;
+        const std::array<int, 2> pixels = Dune::Orvo::loadImage("in.img", texture);
+        if (pixels[0] < 1 || pixels[1] < 1 || pixels[0] > (1 << 15) || pixels[1] > (1 << 15))
+          OrvoFuzz::fault("a picture of " + std::to_string(pixels[0]) + " x " + std::to_string(pixels[1]) + " pixels");
+      });
   return 0;
 }

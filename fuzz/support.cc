@@ -38,7 +38,7 @@ namespace OrvoFuzz
     };
 
     NullBuffer nullBuffer;
-  }
+  } // namespace
 
   const std::string& scratchDir()
   {
@@ -84,7 +84,7 @@ namespace OrvoFuzz
       return;
     done = true;
     static char name[] = "fuzz";
-    static char* args[] = { name, nullptr };
+    static char* args[] = {name, nullptr};
     int argc = 1;
     char** argv = args;
     Dune::MPIManager::initialize(argc, argv);
@@ -98,8 +98,9 @@ namespace OrvoFuzz
   }
 
   QuietStreams::QuietStreams()
-    : out_(std::cout.rdbuf(&nullBuffer)), err_(std::cerr.rdbuf(&nullBuffer)), log_(std::clog.rdbuf(&nullBuffer))
-  {}
+      : out_(std::cout.rdbuf(&nullBuffer)), err_(std::cerr.rdbuf(&nullBuffer)), log_(std::clog.rdbuf(&nullBuffer))
+  {
+  }
 
   QuietStreams::~QuietStreams()
   {
@@ -151,7 +152,7 @@ namespace OrvoFuzz
       fault("fork failed");
     if (pid == 0)
     {
-      for (int s : { SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGALRM })
+      for (int s : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGALRM})
         std::signal(s, SIG_DFL);
       alarm(timeoutSeconds);
       dup2(fds[1], 2);
@@ -202,11 +203,11 @@ namespace OrvoFuzz
   void expectAbort(const std::function<void()>& fn, const std::string& errText)
   {
     const ChildResult r = runInChild(fn);
-    const bool textOk = r.err.size() >= errText.size()
-                        && r.err.compare(r.err.size() - errText.size(), errText.size(), errText) == 0;
+    const bool textOk =
+        r.err.size() >= errText.size() && r.err.compare(r.err.size() - errText.size(), errText.size(), errText) == 0;
     if (r.signal != SIGABRT || !textOk)
-      fault("expected abort() after \"" + escaped(errText) + "\"; got exit status " + std::to_string(r.exitStatus)
-            + ", signal " + std::to_string(r.signal) + ", standard error:\n" + r.err);
+      fault("expected abort() after \"" + escaped(errText) + "\"; got exit status " + std::to_string(r.exitStatus) +
+            ", signal " + std::to_string(r.signal) + ", standard error:\n" + r.err);
   }
 
   std::string escaped(const std::string& bytes)

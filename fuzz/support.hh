@@ -52,9 +52,9 @@ namespace OrvoFuzz
   //! What a function run in a child process gave.
   struct ChildResult
   {
-    int exitStatus = -1;  //!< exit status, -1 when ended by a signal
-    int signal = 0;       //!< the terminating signal, or 0
-    std::string err;      //!< what it wrote to standard error
+    int exitStatus = -1; //!< exit status, -1 when ended by a signal
+    int signal = 0;      //!< the terminating signal, or 0
+    std::string err;     //!< what it wrote to standard error
   };
 
   //! Runs fn in a forked child with its standard error captured and its standard output discarded.

@@ -38,7 +38,10 @@ namespace
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n';
   }
 
-  bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  bool isDigit(char c)
+  {
+    return c >= '0' && c <= '9';
+  }
 
   // One decimal number at pos (after white space): sign, digits, fraction, exponent, taken greedily as
   // formatted stream input does; it fails when the taken text is no complete finite number.
@@ -88,15 +91,15 @@ namespace
                               std::list<Block>& blocks, std::size_t failAt = std::string::npos)
   {
     Block current;
-    Problem::WindDataRead outcome = failAt <= text.size() ? Problem::WindDataRead::readError
-                                                          : Problem::WindDataRead::complete;
+    Problem::WindDataRead outcome =
+        failAt <= text.size() ? Problem::WindDataRead::readError : Problem::WindDataRead::complete;
     for (std::size_t begin = 0; begin < text.size();)
     {
       const std::size_t newline = text.find('\n', begin);
       const std::size_t end = newline == std::string::npos ? text.size() : newline;
-      const std::size_t last = newline == std::string::npos ? end : end + 1;  // characters read for the line
+      const std::size_t last = newline == std::string::npos ? end : end + 1; // characters read for the line
       // the reader meets the failure, a bound or the end first, whichever comes first in the text
-      const std::size_t needed = newline == std::string::npos ? end + 1 : last;  // the end of the text is read too
+      const std::size_t needed = newline == std::string::npos ? end + 1 : last; // the end of the text is read too
       const bool tooLarge = end - begin > maxLine || last > maxLength;
       if (needed > failAt && !(tooLarge && std::min(begin + maxLine + 1, maxLength + 1) <= failAt))
       {
@@ -126,7 +129,7 @@ namespace
         outcome = Problem::WindDataRead::faultyLine;
         break;
       }
-      current.push_back(Sample(Vec{ v[0], v[1] }, Vec{ v[2], v[3] }));
+      current.push_back(Sample(Vec{v[0], v[1]}, Vec{v[2], v[3]}));
     }
     if (!current.empty())
       blocks.push_back(current);
@@ -162,13 +165,16 @@ namespace
     std::streambuf& source = failAt == std::string::npos ? static_cast<std::streambuf&>(plain) : failing;
     const Problem::WindDataRead got = Problem::parseWindData(source, blocks, maxLine, maxLength);
     if (got != outcome || !sameBlocks(blocks, expected))
-      OrvoFuzz::fault("bounds " + std::to_string(maxLine) + " / " + std::to_string(maxLength)
-                      + ": the reader gave outcome " + std::to_string(int(got)) + " and "
-                      + std::to_string(blocks.size()) + " blocks, expected " + std::to_string(int(outcome)) + " and "
-                      + std::to_string(expected.size()));
+      OrvoFuzz::fault("bounds " + std::to_string(maxLine) + " / " + std::to_string(maxLength) +
+                      ": the reader gave outcome " + std::to_string(int(got)) + " and " +
+                      std::to_string(blocks.size()) + " blocks, expected " + std::to_string(int(outcome)) + " and " +
+                      std::to_string(expected.size()));
   }
 
-  bool same(double a, double b) { return (a == b && std::signbit(a) == std::signbit(b)) || (a != a && b != b); }
+  bool same(double a, double b)
+  {
+    return (a == b && std::signbit(a) == std::signbit(b)) || (a != a && b != b);
+  }
 
   bool sameBlocks(const std::list<Block>& a, const std::list<Block>& b)
   {
@@ -200,7 +206,7 @@ namespace
       }
     }
     if (n > 0)
-      value = Vec{ sum0 / n, sum1 / n };
+      value = Vec{sum0 / n, sum1 / n};
     else
       value = 0.0;
   }
@@ -209,14 +215,14 @@ namespace
   {
     typedef Problem::WindSamples<Vec, Vec> Samples;
     const Samples samples(points, radius);
-    std::vector<Vec> queries = { Vec{ 0.5, 0.5 }, Vec{ 0.0, 0.0 }, Vec{ 1.0, 1.0 }, Vec{ -3.0, 7.0 } };
+    std::vector<Vec> queries = {Vec{0.5, 0.5}, Vec{0.0, 0.0}, Vec{1.0, 1.0}, Vec{-3.0, 7.0}};
     for (std::size_t k = 0; k < points.size() && k < 16; ++k)
     {
-      const Vec at{ points[k].first[0], 1.0 - points[k].first[1] };
+      const Vec at{points[k].first[0], 1.0 - points[k].first[1]};
       queries.push_back(at);
-      queries.push_back(Vec{ at[0] + radius, at[1] });
-      queries.push_back(Vec{ at[0], at[1] - radius });
-      queries.push_back(Vec{ at[0] - 0.5 * radius, at[1] + 0.5 * radius });
+      queries.push_back(Vec{at[0] + radius, at[1]});
+      queries.push_back(Vec{at[0], at[1] - radius});
+      queries.push_back(Vec{at[0] - 0.5 * radius, at[1] + 0.5 * radius});
     }
     for (const Vec& x : queries)
     {
@@ -261,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkClassification(text, Problem::Impl::maxLineLength, Problem::Impl::maxFileLength, blocks);
   std::list<Block> expected;
   const Problem::WindDataRead outcome =
-    parse(text, Problem::Impl::maxLineLength, Problem::Impl::maxFileLength, expected);
+      parse(text, Problem::Impl::maxLineLength, Problem::Impl::maxFileLength, expected);
   const bool faulty = outcome != Problem::WindDataRead::complete;
 
   // the same through the file: readField, or for a faulty file what readField classifies before it aborts
@@ -278,13 +284,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::size_t faultyFiles = 0;
     if (faultyFiles++ % 4096 == 0)
       OrvoFuzz::expectAbort(
-        [] {
-          std::list<Block> blocks;
-          Problem::readField(blocks, "in.dat");
-        },
-        outcome == Problem::WindDataRead::faultyLine ? "File \"in.dat\" is faulty.\n"
-                                                     : "File \"in.dat\" is too large: it holds a line longer than "
-                                                       "1048576 characters or more than 268435456 characters.\n");
+          []
+          {
+            std::list<Block> blocks;
+            Problem::readField(blocks, "in.dat");
+          },
+          outcome == Problem::WindDataRead::faultyLine ? "File \"in.dat\" is faulty.\n"
+                                                       : "File \"in.dat\" is too large: it holds a line longer than "
+                                                         "1048576 characters or more than 268435456 characters.\n");
   }
   if (!sameBlocks(read, expected))
     OrvoFuzz::fault("the reader gave other samples than the file holds");
@@ -292,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Sample> points;
   for (const Block& b : read)
     points.insert(points.end(), b.begin(), b.end());
-  static const double radii[] = { 0.1, 0.25, 1e-3, 10.0, 0.0, -1.0, 1e300, 3e-12 };
+  static const double radii[] = {0.1, 0.25, 1e-3, 10.0, 0.0, -1.0, 1e300, 3e-12};
   checkSampling(points, radii[size > 0 ? data[0] % 8 : 0]);
   return 0;
 }

@@ -24,7 +24,7 @@ namespace GridMemory
   inline std::uint64_t machineBytes()
   {
     struct sysinfo info;
-    if(::sysinfo(&info) != 0)
+    if (::sysinfo(&info) != 0)
       return 0;
     return (std::uint64_t(info.totalram) + std::uint64_t(info.totalswap)) * info.mem_unit;
   }
@@ -38,7 +38,7 @@ namespace GridMemory
   {
     const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t elements = std::uint64_t(nx + 1) * std::uint64_t(ny + 1);
-    if(bytesPerElement != 0 && elements > (most - baseBytes) / bytesPerElement)
+    if (bytesPerElement != 0 && elements > (most - baseBytes) / bytesPerElement)
       return most;
     return baseBytes + elements * bytesPerElement;
   }
@@ -55,10 +55,9 @@ namespace GridMemory
   }
 
   //! \throws Dune::GridError when the run needs more than the available bytes (RAM and swap by default)
-  inline void check(long long nx, long long ny, std::uint64_t bytesPerElement,
-                    std::uint64_t available = machineBytes())
+  inline void check(long long nx, long long ny, std::uint64_t bytesPerElement, std::uint64_t available = machineBytes())
   {
-    if(available != 0 && estimate(nx, ny, bytesPerElement) > available)
+    if (available != 0 && estimate(nx, ny, bytesPerElement) > available)
       DUNE_THROW(Dune::GridError, "Refusing " << describe(nx, ny, bytesPerElement) << ": this machine has "
                                               << (available >> 20) << " MiB.");
   }

@@ -24,17 +24,16 @@ namespace
     Dune::Parameter::append("dune_orvo.vulcano.radius", "0.05");
     Dune::Parameter::append("dune_orvo.vulcano.position", "0.3 0.4");
     // the operator's pass chain with a rotating wind
-    OrvoTest::DGChain chain(Vec(0.0), Vec(1.0), { n, n }, {},
-                            [](const Vec& x) { return Vec({ 0.5 - x[1], x[0] - 0.5 }); });
+    OrvoTest::DGChain chain(Vec(0.0), Vec(1.0), {n, n}, {}, [](const Vec& x) { return Vec({0.5 - x[1], x[0] - 0.5}); });
     chain.op.setKernel(Dune::DGKernel(state.range(1)));
     const std::size_t size = 3 * std::size_t(n) * n;
     std::vector<double> u(size), f(size);
-    for(std::size_t k = 0; k < size; ++k)
+    for (std::size_t k = 0; k < size; ++k)
       u[k] = std::sin(0.001 * double(k));
     chain.setTime(0.05);
-    chain(u.data(), f.data());  // the first application allocates the gradient pass's result
+    chain(u.data(), f.data()); // the first application allocates the gradient pass's result
     double seconds = 0.0;
-    for(auto _ : state)
+    for (auto _ : state)
     {
       const auto start = std::chrono::steady_clock::now();
       chain(u.data(), f.data());
@@ -48,9 +47,9 @@ namespace
   }
 
   BENCHMARK(OperatorApplication)
-    ->ArgsProduct({ { 250, 1000, 2000 }, { 1, 2, 3 } })
-    ->MinTime(1.0)
-    ->Unit(benchmark::kMillisecond);
+      ->ArgsProduct({{250, 1000, 2000}, {1, 2, 3}})
+      ->MinTime(1.0)
+      ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -28,7 +28,7 @@ namespace
 
   struct ConstantWind
   {
-    void evaluate(const Vec&, Vec& v) const { v = Vec({ 1.0, 0.5 }); }
+    void evaluate(const Vec&, Vec& v) const { v = Vec({1.0, 0.5}); }
   };
 
   void writeWind(Grid& grid, const std::string& dir)
@@ -43,15 +43,18 @@ namespace
   }
 
   //! resets the peak resident size of the process (Linux: "5" into clear_refs)
-  void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+  void resetPeakMemory()
+  {
+    std::ofstream("/proc/self/clear_refs") << "5";
+  }
 
   //! peak resident size since the last reset, in bytes
   double peakMemory()
   {
     std::ifstream status("/proc/self/status");
     std::string line;
-    while(std::getline(status, line))
-      if(line.rfind("VmHWM:", 0) == 0)
+    while (std::getline(status, line))
+      if (line.rfind("VmHWM:", 0) == 0)
         return 1024.0 * std::stod(line.substr(6));
     return 0.0;
   }
@@ -61,7 +64,7 @@ namespace
     const int n = int(state.range(0));
     char pattern[] = "/tmp/orvo-bench-XXXXXX";
     const std::string dir = mkdtemp(pattern);
-    Grid grid(Vec(0.0), Vec(1.0), std::array<int, 2>{ n, n });
+    Grid grid(Vec(0.0), Vec(1.0), std::array<int, 2>{n, n});
     writeWind(grid, dir);
 
     Dune::Parameter::clear();
@@ -80,7 +83,7 @@ namespace
     // the peak counts from here: the wind writer's memory is not part of a run
     resetPeakMemory();
     DuneODE::SolverCounters counters;
-    for(auto _ : state)
+    for (auto _ : state)
     {
       Problem problem;
       StepperType stepper(grid, problem);

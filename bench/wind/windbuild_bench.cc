@@ -49,15 +49,15 @@ namespace
     std::vector<std::pair<Vec, Vec>> samples(sampleCount);
     for (auto& s : samples)
     {
-      s.first = Vec{ position(rng), position(rng) };
-      s.second = Vec{ velocity(rng), velocity(rng) };
+      s.first = Vec{position(rng), position(rng)};
+      s.second = Vec{velocity(rng), velocity(rng)};
     }
     return samples;
   }
 
   struct Mesh
   {
-    Grid grid{ Vec{ 0, 0 }, Vec{ 1, 1 }, { 32, 32 } };
+    Grid grid{Vec{0, 0}, Vec{1, 1}, {32, 32}};
     Mesh() { grid.globalRefine(2); }
   };
 
@@ -78,7 +78,7 @@ namespace
       for (std::size_t j = 0; j < space.nodesY(); ++j)
         for (std::size_t i = 0; i < space.nodesX(); ++i)
         {
-          index.mean(Vec{ i / 256.0, j / 256.0 }, value);
+          index.mean(Vec{i / 256.0, j / 256.0}, value);
           check += value[0];
         }
       for (int pass = 0; pass < 3; ++pass)
@@ -119,8 +119,8 @@ namespace
     Function u("u", space), w("w", space);
     for (std::size_t i = 0; i < u.size(); ++i)
       u.dof(i) = std::sin(0.001 * double(i));
-    Dune::Fem::SparseRowMatrixOperator<Function, Function, Dune::Fem::LagrangeMatrixTraits<Space>> matrix(
-      "implicit", space, space);
+    Dune::Fem::SparseRowMatrixOperator<Function, Function, Dune::Fem::LagrangeMatrixTraits<Space>> matrix("implicit",
+                                                                                                          space, space);
     EllipticOperator<Function, ConstantModel>(ConstantModel()).jacobian(u, matrix);
     for (auto _ : state)
     {
@@ -141,13 +141,17 @@ namespace
     dir = mkdtemp(pattern);
     const std::string d = dir + "/";
     OrvoTest::writeInstallation(
-      dir, d, {},
-      { { "dune-orvo.global.param", { { "dune_orvo.macrogridname", "grid.dgf" }, { "dune_orvo.startLevel", "2" } } },
-        { "dune-orvo.windbuild.param",
-          { { "windbuild.inputfile", "wind.dat" }, { "windbuild.radius", "0.05" },
-            { "windbuild.equilbration.factor", "1" }, { "windbuild.amplifiction", "1" },
-            { "windbuild.vortex.magnitude", "0.1" }, { "windbuild.vortex.density", "2" },
-            { "windbuild.outputfile", "windfield" }, { "windbuild.prefix", "./" } } } });
+        dir, d, {},
+        {{"dune-orvo.global.param", {{"dune_orvo.macrogridname", "grid.dgf"}, {"dune_orvo.startLevel", "2"}}},
+         {"dune-orvo.windbuild.param",
+          {{"windbuild.inputfile", "wind.dat"},
+           {"windbuild.radius", "0.05"},
+           {"windbuild.equilbration.factor", "1"},
+           {"windbuild.amplifiction", "1"},
+           {"windbuild.vortex.magnitude", "0.1"},
+           {"windbuild.vortex.density", "2"},
+           {"windbuild.outputfile", "windfield"},
+           {"windbuild.prefix", "./"}}}});
     std::ofstream(d + "grid.dgf") << "DGF\nInterval\n0 0\n1 1\n32 32\n#\n";
     std::ofstream wind(d + "wind.dat");
     wind.precision(17);
@@ -199,7 +203,7 @@ namespace
 
 int main(int argc, char** argv)
 {
-  Dune::MPIManager::initialize(argc, argv);  // the matrix reads its key from the parameter table
+  Dune::MPIManager::initialize(argc, argv); // the matrix reads its key from the parameter table
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

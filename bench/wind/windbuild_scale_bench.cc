@@ -90,8 +90,8 @@ namespace
     char pattern[] = "/tmp/windscale-XXXXXX";
     const fs::path out = mkdtemp(pattern);
     outputs.push_back(out);
-    std::vector<std::string> args{ program, "dune_orvo.startLevel:" + std::to_string(level),
-                                   "windbuild.prefix:" + out.string() + "/", "fem.solver.verbose:true" };
+    std::vector<std::string> args{program, "dune_orvo.startLevel:" + std::to_string(level),
+                                  "windbuild.prefix:" + out.string() + "/", "fem.solver.verbose:true"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -151,7 +151,8 @@ namespace
       state.counters["peak B/element"] = 1024.0 * double(usage.ru_maxrss) / elements;
       state.counters["CG iterations"] = double(iterations);
       if (iterations > 1)
-        state.counters["us/CG iteration"] = 1e6 * std::chrono::duration<double>(last - first).count() / double(iterations - 1);
+        state.counters["us/CG iteration"] =
+            1e6 * std::chrono::duration<double>(last - first).count() / double(iterations - 1);
       firstOutput.emplace(std::make_pair(level, index), out);
     }
     state.SetLabel(program);
@@ -161,7 +162,7 @@ namespace
 
 int main(int argc, char** argv)
 {
-  std::vector<std::string> programs{ OrvoTest::programPath("windbuild") }, extra;
+  std::vector<std::string> programs{OrvoTest::programPath("windbuild")}, extra;
   int kept = 1;
   for (int i = 1; i < argc; ++i)
   {
@@ -175,22 +176,25 @@ int main(int argc, char** argv)
   }
   argc = kept;
 
-  for (const int level : { 3, 4 })
+  for (const int level : {3, 4})
     for (std::size_t p = 0; p < programs.size(); ++p)
-      benchmark::RegisterBenchmark(("Windbuild/level:" + std::to_string(level) + "/program:" + std::to_string(p)).c_str(),
-                                   Run, programs[p], p, level, extra)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond)
-        ->Iterations(1)
-        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+      benchmark::RegisterBenchmark(
+          ("Windbuild/level:" + std::to_string(level) + "/program:" + std::to_string(p)).c_str(), Run, programs[p], p,
+          level, extra)
+          ->UseManualTime()
+          ->Unit(benchmark::kSecond)
+          ->Iterations(1)
+          ->ComputeStatistics("min",
+                              [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const auto& [run, dir] : firstOutput)
-    if (run.second > 0 && firstOutput.count({ run.first, 0 }))
+    if (run.second > 0 && firstOutput.count({run.first, 0}))
       std::cout << "level " << run.first << ": program " << run.second << " wrote "
-                << (sameFiles(dir, firstOutput.at({ run.first, 0 })) ? "the same" : "another") << " wind field file as program 0\n";
+                << (sameFiles(dir, firstOutput.at({run.first, 0})) ? "the same" : "another")
+                << " wind field file as program 0\n";
   for (const fs::path& dir : outputs)
     fs::remove_all(dir);
   return 0;

@@ -16,15 +16,18 @@ namespace Dune
     namespace
     {
       constexpr float labelMargin = 0.1f; // of the square, on each side of the label
-    } // namespace
+    }                                     // namespace
 
     ButtonWidget::ButtonWidget(unsigned int label, AbstractFunctor* action)
-      : action_(action), label_(label), pressed_(false), background_(1.0f), lineColor_(0.0f), lineWidth_(3.0f)
+        : action_(action), label_(label), pressed_(false), background_(1.0f), lineColor_(0.0f), lineWidth_(3.0f)
     {
       initialize();
     }
 
-    ButtonWidget::~ButtonWidget() { glDeleteLists(label_, 1); }
+    ButtonWidget::~ButtonWidget()
+    {
+      glDeleteLists(label_, 1);
+    }
 
     void ButtonWidget::initialize()
     {
@@ -60,7 +63,10 @@ namespace Dune
 
     void ButtonWidget::mouseMove(const Position&, const Position&, Time) {}
 
-    void ButtonWidget::mouseButtonDown(const Position&, Time) { pressed_ = true; }
+    void ButtonWidget::mouseButtonDown(const Position&, Time)
+    {
+      pressed_ = true;
+    }
 
     void ButtonWidget::mouseButtonUp(const Position&, Time)
     {

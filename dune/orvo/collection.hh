@@ -73,8 +73,8 @@ namespace Dune
 
       Entries entries_;
       detail::Grab<const_iterator> grab_; // the grabbed entry's widget and its position in entries_
-      int visiting_ = 0;             // nesting depth of draw and tick loops
-      std::size_t pendingErase_ = 0; // removed entries kept until the loops end
+      int visiting_ = 0;                  // nesting depth of draw and tick loops
+      std::size_t pendingErase_ = 0;      // removed entries kept until the loops end
     };
 
   } // namespace Orvo

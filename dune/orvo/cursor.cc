@@ -128,11 +128,20 @@ namespace Dune
         SDL_FreeCursor(cursor_);
     }
 
-    void setCursor(const MouseCursor& cursor) { SDL_SetCursor(cursor.handle()); }
+    void setCursor(const MouseCursor& cursor)
+    {
+      SDL_SetCursor(cursor.handle());
+    }
 
-    void hideCursor() { SDL_ShowCursor(0); }
+    void hideCursor()
+    {
+      SDL_ShowCursor(0);
+    }
 
-    void showCursor() { SDL_ShowCursor(1); }
+    void showCursor()
+    {
+      SDL_ShowCursor(1);
+    }
 
   } // namespace Orvo
 } // namespace Dune

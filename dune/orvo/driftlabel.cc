@@ -23,10 +23,16 @@ namespace Dune
 
     namespace
     {
-      bool positiveFinite(float value) { return value > 0.0f && std::isfinite(value); }
+      bool positiveFinite(float value)
+      {
+        return value > 0.0f && std::isfinite(value);
+      }
 
       //! pixels of the texture along one axis: the single-precision product, halves away from zero
-      int pixels(float size, float resolution) { return int(std::lround(size * resolution)); }
+      int pixels(float size, float resolution)
+      {
+        return int(std::lround(size * resolution));
+      }
 
       bool contains(const ActiveBox& box, const FieldVector<float, 2>& p)
       {
@@ -35,21 +41,21 @@ namespace Dune
     } // namespace
 
     DriftLabelWidget::DriftLabelWidget(const Vector& resolution, const Vector& size)
-      : size_(size), background_(1.0f), pressed_(nullptr)
+        : size_(size), background_(1.0f), pressed_(nullptr)
     {
       // Refused here rather than turned into infinite scales or an empty, unclickable area later.
       for (int i = 0; i < 2; ++i)
       {
         if (!positiveFinite(resolution[i]))
           DUNE_THROW(Dune::InvalidStateException, "DriftLabelWidget: the resolution must be positive, not "
-                                                    << resolution[0] << " x " << resolution[1] << ".");
+                                                      << resolution[0] << " x " << resolution[1] << ".");
         if (!positiveFinite(size[i]))
-          DUNE_THROW(Dune::InvalidStateException, "DriftLabelWidget: the size must be positive, not " << size[0]
-                                                                                                   << " x " << size[1]
-                                                                                                   << ".");
+          DUNE_THROW(Dune::InvalidStateException,
+                     "DriftLabelWidget: the size must be positive, not " << size[0] << " x " << size[1] << ".");
         if (!(size[i] * resolution[i] < float(INT_MAX)))
-          DUNE_THROW(Dune::InvalidStateException, "DriftLabelWidget: a texture of " << size[0] * resolution[0]
-                                                    << " x " << size[1] * resolution[1] << " pixels is too large.");
+          DUNE_THROW(Dune::InvalidStateException, "DriftLabelWidget: a texture of " << size[0] * resolution[0] << " x "
+                                                                                    << size[1] * resolution[1]
+                                                                                    << " pixels is too large.");
       }
 
       fonts_.scale = resolution;
@@ -60,30 +66,30 @@ namespace Dune
     }
 
     DriftLabelWidget::DriftLabelWidget(float resolution, const Vector& size)
-      : DriftLabelWidget(Vector(resolution), size)
+        : DriftLabelWidget(Vector(resolution), size)
     {
     }
 
     DriftLabelWidget::DriftLabelWidget(const Vector& resolution, const Vector& size, const std::string& fileName)
-      : DriftLabelWidget(resolution, size)
+        : DriftLabelWidget(resolution, size)
     {
       setText(fileName);
     }
 
     DriftLabelWidget::DriftLabelWidget(float resolution, const Vector& size, const std::string& fileName)
-      : DriftLabelWidget(Vector(resolution), size)
+        : DriftLabelWidget(Vector(resolution), size)
     {
       setText(fileName);
     }
 
     DriftLabelWidget::DriftLabelWidget(const Vector& resolution, const Vector& size, std::istream& text)
-      : DriftLabelWidget(resolution, size)
+        : DriftLabelWidget(resolution, size)
     {
       setText(text);
     }
 
     DriftLabelWidget::DriftLabelWidget(float resolution, const Vector& size, std::istream& text)
-      : DriftLabelWidget(Vector(resolution), size)
+        : DriftLabelWidget(Vector(resolution), size)
     {
       setText(text);
     }
@@ -135,8 +141,8 @@ namespace Dune
       std::list<ActiveBox> areas;
       paragraph->gatherActive(BoxInterface::Point{0.0f, paragraph->ascent}, areas);
 
-      const BillBoard board{{0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, &texture_, {0.0f, 0.0f}, {1.0f, 1.0f},
-                            {1.0f, 1.0f, 1.0f, 1.0f}};
+      const BillBoard board{{0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, &texture_,
+                            {0.0f, 0.0f},       {1.0f, 1.0f},       {1.0f, 1.0f, 1.0f, 1.0f}};
       displayList_.compile(board);
 
       parBox_ = std::move(paragraph);

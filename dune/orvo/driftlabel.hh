@@ -137,9 +137,9 @@ namespace Dune
       std::unique_ptr<ParBox> parBox_;
       Texture texture_;
       DisplayList displayList_;
-      std::map<std::string, Event*> events_;  //!< not owned
+      std::map<std::string, Event*> events_; //!< not owned
       std::list<ActiveBox> activeBoxes_;
-      const ActiveBox* pressed_;              //!< an element of activeBoxes_, or null
+      const ActiveBox* pressed_; //!< an element of activeBoxes_, or null
     };
 
   } // namespace Orvo

@@ -14,86 +14,81 @@ namespace Dune
 
     namespace
     {
-      const char *const pathFileName = "dune-orvo.paths.param";
-      const char *const macroGridNameKey = "dune_orvo.macrogridname";
-    }
+      const char* const pathFileName = "dune-orvo.paths.param";
+      const char* const macroGridNameKey = "dune_orvo.macrogridname";
+    } // namespace
 
-
-    FileManager &FileManager::instance ()
+    FileManager& FileManager::instance()
     {
       static FileManager theInstance;
       return theInstance;
     }
 
-
-    FileManager::FileManager ()
+    FileManager::FileManager()
     {
-      const std::string candidates[] = { std::string( pathFileName ), std::string( "../" ) + pathFileName,
-                                         std::string( "../share/dune-orvo/" ) + pathFileName,
-                                         std::string( "/usr/local/share/dune-orvo/" ) + pathFileName };
-      const std::string *found = nullptr;
-      for( const std::string &candidate : candidates )
+      const std::string candidates[] = {std::string(pathFileName), std::string("../") + pathFileName,
+                                        std::string("../share/dune-orvo/") + pathFileName,
+                                        std::string("/usr/local/share/dune-orvo/") + pathFileName};
+      const std::string* found = nullptr;
+      for (const std::string& candidate : candidates)
       {
-        if( fileExists( candidate ) )
+        if (fileExists(candidate))
         {
           found = &candidate;
           break;
         }
       }
-      if( !found )
+      if (!found)
       {
         std::cerr << "Parameter file '" << pathFileName << "' could not be found." << std::endl;
         std::abort();
       }
 
-      Parameter::processFile( *found );
+      Parameter::processFile(*found);
 
       // uibin is read before backendinput
-      parametersPath_ = getPath( "dune_orvo.paths.parameters" );
-      imagesPath_ = getPath( "dune_orvo.paths.images" );
-      texturesPath_ = getPath( "dune_orvo.paths.textures" );
-      textPath_ = getPath( "dune_orvo.paths.text" );
-      commonPath_ = getPath( "dune_orvo.paths.common" );
-      sessionsFrontendPath_ = getPath( "dune_orvo.paths.sessions-frontend" );
-      sessionsBackendPath_ = getPath( "dune_orvo.paths.sessions-backend" );
-      uibinPath_ = getPath( "dune_orvo.paths.uibin" );
-      backendInputPath_ = getPath( "dune_orvo.paths.backendinput" );
+      parametersPath_ = getPath("dune_orvo.paths.parameters");
+      imagesPath_ = getPath("dune_orvo.paths.images");
+      texturesPath_ = getPath("dune_orvo.paths.textures");
+      textPath_ = getPath("dune_orvo.paths.text");
+      commonPath_ = getPath("dune_orvo.paths.common");
+      sessionsFrontendPath_ = getPath("dune_orvo.paths.sessions-frontend");
+      sessionsBackendPath_ = getPath("dune_orvo.paths.sessions-backend");
+      uibinPath_ = getPath("dune_orvo.paths.uibin");
+      backendInputPath_ = getPath("dune_orvo.paths.backendinput");
     }
 
-
-    std::string FileManager::getPath ( const std::string &key )
+    std::string FileManager::getPath(const std::string& key)
     {
-      if( !Parameter::exists( key ) )
+      if (!Parameter::exists(key))
       {
         std::cerr << "could not obtain '" << key << "' from path parameter file." << std::endl;
         std::abort();
       }
       std::string value;
-      Parameter::get( key, value );
+      Parameter::get(key, value);
       return value;
     }
 
-
-    std::string FileManager::macroGridPath ()
+    std::string FileManager::macroGridPath()
     {
       std::string path = instance().commonPath();
-      if( !Parameter::exists( macroGridNameKey ) )
+      if (!Parameter::exists(macroGridNameKey))
       {
         std::cerr << "The parameter '" << macroGridNameKey << "' has not been set!" << std::endl;
         std::abort();
       }
       std::string name;
-      Parameter::get( macroGridNameKey, name );
+      Parameter::get(macroGridNameKey, name);
       return path + name;
     }
 
-
-    void appendParameterFile ( const std::string &fileName )
+    void appendParameterFile(const std::string& fileName)
     {
       std::string path = FileManager::instance().parametersPath() + fileName;
-      if( !fileExists( path ) )
+      if (!fileExists(path))
         path += ".template";
-      Parameter::processFile( path );
+      Parameter::processFile(path);
     }
 
   } // namespace Orvo

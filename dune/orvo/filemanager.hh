@@ -22,29 +22,29 @@ namespace Dune
     class FileManager
     {
     public:
-      static FileManager &instance ();
+      static FileManager& instance();
 
-      const std::string &parametersPath () const { return parametersPath_; }
-      const std::string &imagesPath () const { return imagesPath_; }
-      const std::string &texturesPath () const { return texturesPath_; }
-      const std::string &textPath () const { return textPath_; }
-      const std::string &commonPath () const { return commonPath_; }
-      const std::string &sessionsFrontendPath () const { return sessionsFrontendPath_; }
-      const std::string &sessionsBackendPath () const { return sessionsBackendPath_; }
-      const std::string &backendInputPath () const { return backendInputPath_; }
-      const std::string &uibinPath () const { return uibinPath_; }
+      const std::string& parametersPath() const { return parametersPath_; }
+      const std::string& imagesPath() const { return imagesPath_; }
+      const std::string& texturesPath() const { return texturesPath_; }
+      const std::string& textPath() const { return textPath_; }
+      const std::string& commonPath() const { return commonPath_; }
+      const std::string& sessionsFrontendPath() const { return sessionsFrontendPath_; }
+      const std::string& sessionsBackendPath() const { return sessionsBackendPath_; }
+      const std::string& backendInputPath() const { return backendInputPath_; }
+      const std::string& uibinPath() const { return uibinPath_; }
 
       //! the one-word value of key, which must be in the parameter table (abort() otherwise)
-      static std::string getPath ( const std::string &key );
+      static std::string getPath(const std::string& key);
 
       //! the common directory followed by the value of dune_orvo.macrogridname (abort() when unset)
-      static std::string macroGridPath ();
+      static std::string macroGridPath();
 
-      FileManager ( const FileManager & ) = delete;
-      FileManager &operator= ( const FileManager & ) = delete;
+      FileManager(const FileManager&) = delete;
+      FileManager& operator=(const FileManager&) = delete;
 
     private:
-      FileManager ();
+      FileManager();
 
       std::string parametersPath_;
       std::string imagesPath_;
@@ -62,7 +62,7 @@ namespace Dune
      *  When that file does not exist, the same name with ".template" appended is read instead;
      *  if that cannot be read either, the table warns and nothing else happens.
      */
-    void appendParameterFile ( const std::string &fileName );
+    void appendParameterFile(const std::string& fileName);
 
   } // namespace Orvo
 

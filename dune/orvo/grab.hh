@@ -109,7 +109,7 @@ namespace Dune
       };
 
     } // namespace detail
-  } // namespace Orvo
+  }   // namespace Orvo
 } // namespace Dune
 
 #endif

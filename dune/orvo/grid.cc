@@ -36,8 +36,8 @@ namespace Dune
 
     GridWidget::GridWidget(unsigned long nx, unsigned long ny, const FieldVector<float, 3>& color,
                            const FieldVector<double, 2>& gap)
-        : columns_(nx), rows_(ny), gap_(gap), lower_{0.0f, 0.0f, 0.0f}, upper_{1.0f, 1.0f, 0.0f},
-          color_{color[0], color[1], color[2], 1.0f}
+        : columns_(nx), rows_(ny),
+          gap_(gap), lower_{0.0f, 0.0f, 0.0f}, upper_{1.0f, 1.0f, 0.0f}, color_{color[0], color[1], color[2], 1.0f}
     {
       if (nx == 0 || ny == 0)
         DUNE_THROW(RangeError, "A grid widget needs at least one column and one row, not " << nx << " x " << ny << ".");
@@ -65,7 +65,10 @@ namespace Dune
       return previous;
     }
 
-    Widget* GridWidget::getChild(unsigned long i, unsigned long j) const { return cells_[entry(i, j)]; }
+    Widget* GridWidget::getChild(unsigned long i, unsigned long j) const
+    {
+      return cells_[entry(i, j)];
+    }
 
     FieldVector<double, 2> GridWidget::origin(const Index& index) const
     {

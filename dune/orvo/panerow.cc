@@ -87,7 +87,8 @@ namespace Dune
                                                                      const FieldVector<double, 2>& position) const
     {
       FieldVector<double, 2> mapped = position;
-      mapped[orientation] = (position[orientation] - boundaries_[index]) / (boundaries_[index + 1] - boundaries_[index]);
+      mapped[orientation] =
+          (position[orientation] - boundaries_[index]) / (boundaries_[index + 1] - boundaries_[index]);
       return mapped;
     }
 

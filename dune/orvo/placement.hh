@@ -38,7 +38,7 @@ namespace Dune
       }
 
     } // namespace detail
-  } // namespace Orvo
+  }   // namespace Orvo
 } // namespace Dune
 
 #endif

@@ -103,8 +103,8 @@ namespace Dune
     };
 
     template <Orientation orientation>
-    void SplitWidget<orientation>::mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
-                                             unsigned long long time)
+    void SplitWidget<orientation>::mouseMove(const FieldVector<double, 2>& position,
+                                             const FieldVector<double, 2>& delta, unsigned long long time)
     {
       grab_.move(Slots{*this}, position, delta, time);
     }

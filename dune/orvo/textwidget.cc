@@ -12,14 +12,13 @@ namespace Dune
   namespace Orvo
   {
 
-    TextWidget::TextWidget(const TrueTypeFont& font, float pixelWidth, const std::string& text,
-                           Alignment alignment, float alpha)
-      : font_(&font), pixelWidth_(pixelWidth), alpha_(alpha), alignment_(alignment), textLeft_(0.0f),
-        textRight_(0.0f)
+    TextWidget::TextWidget(const TrueTypeFont& font, float pixelWidth, const std::string& text, Alignment alignment,
+                           float alpha)
+        : font_(&font), pixelWidth_(pixelWidth), alpha_(alpha), alignment_(alignment), textLeft_(0.0f), textRight_(0.0f)
     {
       if (!(pixelWidth > 0.0f))
-        DUNE_THROW(Dune::InvalidStateException, "TextWidget: the pixel width must be positive, not " << pixelWidth
-                                                                                                     << ".");
+        DUNE_THROW(Dune::InvalidStateException,
+                   "TextWidget: the pixel width must be positive, not " << pixelWidth << ".");
       glGenTextures(1, &texture_.name);
       Parameter::get("userinterface.text.color", FieldVector<float, 3>(0.0f), color_);
       Parameter::get("userinterface.text.background", FieldVector<float, 3>(1.0f), background_);
@@ -29,7 +28,10 @@ namespace Dune
       layout(text);
     }
 
-    void TextWidget::setText(const std::string& text) { layout(text); }
+    void TextWidget::setText(const std::string& text)
+    {
+      layout(text);
+    }
 
     void TextWidget::setText(const std::string& text, Alignment alignment)
     {

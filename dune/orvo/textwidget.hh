@@ -39,8 +39,7 @@ namespace Dune
       //! \param alpha      opacity of the text (the background is always opaque)
       //! \throws Dune::InvalidStateException for a pixelWidth that is not positive,
       //!         Dune::ParameterInvalid for a colour that does not read as three numbers
-      TextWidget(const TrueTypeFont& font, float pixelWidth, const std::string& text, Alignment alignment,
-                 float alpha);
+      TextWidget(const TrueTypeFont& font, float pixelWidth, const std::string& text, Alignment alignment, float alpha);
       ~TextWidget() {}
 
       TextWidget(const TextWidget&) = delete;

@@ -73,10 +73,7 @@ namespace Dune
         }
 
         //! the one white-space byte that ends a header, then the position of the samples
-        std::size_t data()
-        {
-          return pos_ + 1;
-        }
+        std::size_t data() { return pos_ + 1; }
         //! position after the rest of the current line
         std::size_t afterLine()
         {
@@ -200,9 +197,10 @@ namespace Dune
         checkSize(path, surface->w, surface->h);
         // SDL takes any bit count the header gives: 56 bits make 7 bytes a pixel, and a garbled count can leave
         // packed pixels of 1 bit in rows narrower than one byte a pixel. A pixel is read as one Uint32 of whole bytes.
-        if (surface->format->BytesPerPixel < 1 || surface->format->BytesPerPixel > 4 || surface->format->BitsPerPixel < 8
-            || surface->pitch < surface->w * surface->format->BytesPerPixel)
-          faulty(path, "Unsupported BMP pixel size of " + std::to_string(int(surface->format->BitsPerPixel)) + " bits.");
+        if (surface->format->BytesPerPixel < 1 || surface->format->BytesPerPixel > 4 ||
+            surface->format->BitsPerPixel < 8 || surface->pitch < surface->w * surface->format->BytesPerPixel)
+          faulty(path,
+                 "Unsupported BMP pixel size of " + std::to_string(int(surface->format->BitsPerPixel)) + " bits.");
         Picture picture;
         picture.width = surface->w;
         picture.height = surface->h;

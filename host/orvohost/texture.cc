@@ -71,12 +71,12 @@ namespace Dune
 
       //! Runs functor into texture's width x height image and reads the result into pixels (RGBA rows from
       //! t = 0). Returns false, with the framebuffer status in status, when the texture cannot be drawn into.
-      bool renderInto(GLuint texture, const std::array<int, 2>& size, AbstractFunctor& functor,
-                      unsigned char* pixels, GLenum& status)
+      bool renderInto(GLuint texture, const std::array<int, 2>& size, AbstractFunctor& functor, unsigned char* pixels,
+                      GLenum& status)
       {
         // Saved while the caller's framebuffer is bound: the attributes include its draw buffer.
-        const GLStateGuard saved(GLStateGuard::attributes | GLStateGuard::pixelStore | GLStateGuard::projection
-                                 | GLStateGuard::modelview);
+        const GLStateGuard saved(GLStateGuard::attributes | GLStateGuard::pixelStore | GLStateGuard::projection |
+                                 GLStateGuard::modelview);
         const RenderTarget target(texture);
         status = target.status();
         if (!target.complete())
@@ -120,8 +120,8 @@ namespace Dune
       GLint maxSize = 0;
       glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
       if (size[0] > maxSize || size[1] > maxSize)
-        DUNE_THROW(Dune::InvalidStateException, "Texture size " << size[0] << " x " << size[1]
-                                                                << " exceeds the OpenGL limit of " << maxSize << ".");
+        DUNE_THROW(Dune::InvalidStateException,
+                   "Texture size " << size[0] << " x " << size[1] << " exceeds the OpenGL limit of " << maxSize << ".");
       // Allocated before any GL state is changed: a failure here leaves nothing to restore.
       std::vector<unsigned char> pixels(std::size_t(size[0]) * size[1] * 4);
       if (name == 0)
@@ -141,8 +141,9 @@ namespace Dune
       if (!renderInto(name, size, functor, pixels.data(), status))
       {
         detail::drainErrors();
-        DUNE_THROW(Dune::InvalidStateException, "Unable to render into a texture of " << size[0] << " x " << size[1]
-                                                  << " pixels (framebuffer status 0x" << std::hex << status << ").");
+        DUNE_THROW(Dune::InvalidStateException, "Unable to render into a texture of "
+                                                    << size[0] << " x " << size[1] << " pixels (framebuffer status 0x"
+                                                    << std::hex << status << ").");
       }
 
       constexpr unsigned opaque = 255;

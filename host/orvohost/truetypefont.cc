@@ -37,7 +37,10 @@ namespace Dune
         DUNE_THROW(Dune::IOError, "Unable to open font '" << path << "' at size " << size << ": " << TTF_GetError());
     }
 
-    TrueTypeFont::~TrueTypeFont() { TTF_CloseFont(font); }
+    TrueTypeFont::~TrueTypeFont()
+    {
+      TTF_CloseFont(font);
+    }
 
     FieldVector<float, 2> TrueTypeFont::render(const std::string& text, Texture& texture) const
     {
@@ -53,7 +56,7 @@ namespace Dune
 
       const SDL_Color white = {255, 255, 255, 0};
       std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
-        TTF_RenderUTF8_Blended(font, safe.c_str(), white), &SDL_FreeSurface);
+          TTF_RenderUTF8_Blended(font, safe.c_str(), white), &SDL_FreeSurface);
       if (!surface)
         DUNE_THROW(Dune::InvalidStateException, "Unable to render '" << text << "': " << TTF_GetError());
 

@@ -37,11 +37,10 @@ namespace Dune
         {
           GLenum swapBytes, lsbFirst, rowLength, skipRows, skipPixels, alignment;
         };
-        const Names directions[] = {
-          {GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
-           GL_PACK_ALIGNMENT},
-          {GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS,
-           GL_UNPACK_ALIGNMENT}};
+        const Names directions[] = {{GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
+                                     GL_PACK_SKIP_PIXELS, GL_PACK_ALIGNMENT},
+                                    {GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST, GL_UNPACK_ROW_LENGTH,
+                                     GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS, GL_UNPACK_ALIGNMENT}};
         for (const Names& n : directions)
         {
           glPixelStorei(n.swapBytes, GL_FALSE);
@@ -73,5 +72,5 @@ namespace Dune
       }
 
     } // namespace detail
-  } // namespace Orvo
+  }   // namespace Orvo
 } // namespace Dune

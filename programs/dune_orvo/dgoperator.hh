@@ -30,26 +30,26 @@ namespace Dune
 {
 
   //! Types of the operator's functions, over the model's grid part.
-  template<class Model, int polynomialOrder>
+  template <class Model, int polynomialOrder>
   struct DGAdvectionDiffusionTraits
   {
     typedef typename Model::GridPartType GridPartType;
     typedef Fem::FunctionSpace<double, double, 2, 1> ScalarFunctionSpaceType;
     typedef Fem::FunctionSpace<double, double, 2, 2> VectorFunctionSpaceType;
     typedef Fem::DiscontinuousGalerkinSpace<ScalarFunctionSpaceType, GridPartType, polynomialOrder, Fem::CachingStorage>
-      SolutionSpaceType;
+        SolutionSpaceType;
     typedef Fem::DiscontinuousGalerkinSpace<VectorFunctionSpaceType, GridPartType, polynomialOrder, Fem::CachingStorage>
-      GradientSpaceType;
+        GradientSpaceType;
     typedef Fem::LagrangeDiscreteFunctionSpace<VectorFunctionSpaceType, GridPartType, 2, Fem::CachingStorage>
-      VelocitySpaceType;
+        VelocitySpaceType;
     typedef Fem::AdaptiveDiscreteFunction<SolutionSpaceType> SolutionType;
     typedef Fem::AdaptiveDiscreteFunction<GradientSpaceType> GradientType;
     typedef Fem::AdaptiveDiscreteFunction<VelocitySpaceType> VelocityType;
   };
 
-  template<class Model, template<class> class NumFlux, int polynomialOrder>
+  template <class Model, template <class> class NumFlux, int polynomialOrder>
   class DGAdvectionDiffusionOperator
-    : public Fem::SpaceOperatorInterface<typename DGAdvectionDiffusionTraits<Model, polynomialOrder>::SolutionType>
+      : public Fem::SpaceOperatorInterface<typename DGAdvectionDiffusionTraits<Model, polynomialOrder>::SolutionType>
   {
     typedef DGAdvectionDiffusionTraits<Model, polynomialOrder> Traits;
 
@@ -73,23 +73,25 @@ namespace Dune
     typedef LocalDGPass<TransportModelType, GradientPassType, 3> TransportPassType;
 
   private:
-    struct WindFile {};
+    struct WindFile
+    {
+    };
 
   public:
     //! builds spaces and passes, then reads the wind (plumerun.windbuild.vector.file, .path)
     DGAdvectionDiffusionOperator(GridType& grid, const NumFluxType& flux)
-      : DGAdvectionDiffusionOperator(grid, flux, WindFile())
-    {}
+        : DGAdvectionDiffusionOperator(grid, flux, WindFile())
+    {
+    }
 
     //! builds spaces and passes with the wind interpolated from a function wind.evaluate(x, v)
-    template<class Wind>
+    template <class Wind>
     DGAdvectionDiffusionOperator(GridType& grid, const NumFluxType& flux, const Wind& wind)
-      : grid_(grid), model_(flux.model), gridPart_(grid), velocitySpace_(gridPart_),
-        velocity_("velocity", velocitySpace_), gradientSpace_(gridPart_), solutionSpace_(gridPart_),
-        gradientModel_(model_), transportModel_(model_, flux),
-        velocityPass_(velocity_, startPass_),
-        gradientPass_(gradientModel_, velocityPass_, gradientSpace_),
-        transportPass_(transportModel_, gradientPass_, solutionSpace_)
+        : grid_(grid), model_(flux.model), gridPart_(grid), velocitySpace_(gridPart_),
+          velocity_("velocity", velocitySpace_), gradientSpace_(gridPart_), solutionSpace_(gridPart_),
+          gradientModel_(model_), transportModel_(model_, flux), velocityPass_(velocity_, startPass_),
+          gradientPass_(gradientModel_, velocityPass_, gradientSpace_),
+          transportPass_(transportModel_, gradientPass_, solutionSpace_)
     {
       setWind(wind);
       // the wind is final now: its values at the quadrature points and the face data are computed once
@@ -135,7 +137,7 @@ namespace Dune
       transportPass_.compute(f);
     }
 
-    template<class Wind>
+    template <class Wind>
     void setWind(const Wind& wind)
     {
       Fem::LagrangeInterpolation<VelocityType>::interpolateFunction(wind, velocity_);
@@ -154,12 +156,12 @@ namespace Dune
     {
       const auto& problem = model_.problem;
       const DGTopology& topology = *transportPass_.topology();
-      for(int e = 0; e < topology.size(); ++e)
-        for(int q = 0; q < DGReferenceTables::volumePoints; ++q)
+      for (int e = 0; e < topology.size(); ++e)
+        for (int q = 0; q < DGReferenceTables::volumePoints; ++q)
         {
           const auto x = DGTopology::global(topology.cell(e), DGReferenceTables::volumePoint(q));
           const double dx = x[0] - problem.ventPosition[0], dy = x[1] - problem.ventPosition[1];
-          if(problem.radius >= std::sqrt(dx * dx + dy * dy))
+          if (problem.radius >= std::sqrt(dx * dx + dy * dy))
             return;
         }
       std::cerr << "Warning: the vent disc (radius " << problem.radius << ") holds no quadrature point; "

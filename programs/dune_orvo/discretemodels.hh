@@ -32,7 +32,7 @@ namespace Dune
 {
 
   //! Gradient pass: sigma = -grad u with central interior fluxes and the inside value on the boundary.
-  template<class ModelImp, int polynomialOrder, int velocityId, int uId>
+  template <class ModelImp, int polynomialOrder, int velocityId, int uId>
   class AdvDiffDModel1
   {
   public:
@@ -47,32 +47,46 @@ namespace Dune
     typedef FieldMatrix<double, 2, 2> JacobianRangeType;
     typedef DGVolumePoint<2> VolumePoint;
     typedef DGFacePoint<2> FacePoint;
-    struct FaceData {};
+    struct FaceData
+    {
+    };
 
     explicit AdvDiffDModel1(const ModelType& m) : model(&m) {}
 
     void setEntity(double volume) { insideVolume = volume; }
     void setNeighbor(double volume) { outsideVolume = volume; }
 
-    template<class Point, class Args, class Jacobian>
+    template <class Point, class Args, class Jacobian>
     [[gnu::always_inline]] void volumeFlux(const Point&, const Args& args, Jacobian& f) const
     {
       const auto u = std::get<1>(args)[0];
-      f[0][0] = u; f[0][1] = 0.0;
-      f[1][0] = 0.0; f[1][1] = u;
+      f[0][0] = u;
+      f[0][1] = 0.0;
+      f[1][0] = 0.0;
+      f[1][1] = u;
     }
 
-    template<class Args>
-    double sourceTerm(const VolumePoint&, const Args&, RangeType& s) const { s = 0.0; return 0.0; }
+    template <class Args>
+    double sourceTerm(const VolumePoint&, const Args&, RangeType& s) const
+    {
+      s = 0.0;
+      return 0.0;
+    }
 
-    template<class Args>
-    FaceData interiorFaceData(const FacePoint&, const Args&, const Args&) const { return FaceData(); }
-    template<class Args>
-    FaceData boundaryFaceData(const FacePoint&, const Args&) const { return FaceData(); }
+    template <class Args>
+    FaceData interiorFaceData(const FacePoint&, const Args&, const Args&) const
+    {
+      return FaceData();
+    }
+    template <class Args>
+    FaceData boundaryFaceData(const FacePoint&, const Args&) const
+    {
+      return FaceData();
+    }
 
-    template<class Point, class Args, class Range>
-    [[gnu::always_inline]] typename Point::Field interiorFaceFlux(const Point& p, const FaceData&, const Args& in, const Args& out,
-                                           Range& gIn, Range& gOut) const
+    template <class Point, class Args, class Range>
+    [[gnu::always_inline]] typename Point::Field interiorFaceFlux(const Point& p, const FaceData&, const Args& in,
+                                                                  const Args& out, Range& gIn, Range& gOut) const
     {
       const auto mean = 0.5 * (std::get<1>(in)[0] + std::get<1>(out)[0]);
       gIn[0] = mean * p.normal[0];
@@ -81,8 +95,9 @@ namespace Dune
       return 2.0 * diffusionSpeedFactor * model->timeStepDiffusion;
     }
 
-    template<class Point, class Args, class Range>
-    [[gnu::always_inline]] typename Point::Field boundaryFaceFlux(const Point& p, const FaceData&, const Args& in, Range& g) const
+    template <class Point, class Args, class Range>
+    [[gnu::always_inline]] typename Point::Field boundaryFaceFlux(const Point& p, const FaceData&, const Args& in,
+                                                                  Range& g) const
     {
       const auto u = std::get<1>(in)[0];
       g[0] = u * p.normal[0];
@@ -98,7 +113,7 @@ namespace Dune
 
   //! Transport pass: upwind advection, interior-penalty diffusion, the pulsed source in the vent's disc,
   //! outflow only on the boundary.
-  template<class ModelImp, class NumFluxImp, int polynomialOrder, int velocityId, int uId, int sigmaId>
+  template <class ModelImp, class NumFluxImp, int polynomialOrder, int velocityId, int uId, int sigmaId>
   class AdvDiffDModel2
   {
   public:
@@ -108,7 +123,7 @@ namespace Dune
     static const int order = polynomialOrder;
     static const int dimRange = 1;
     static const bool hasSource = true;
-    static const bool usesVolumePosition = true;  // the source
+    static const bool usesVolumePosition = true; // the source
     static const bool usesFacePosition = false;
     typedef FieldVector<double, 1> RangeType;
     typedef FieldMatrix<double, 1, 2> JacobianRangeType;
@@ -129,7 +144,7 @@ namespace Dune
     static constexpr double farFloor = 1e-300;
 
     AdvDiffDModel2(const ModelType& m, const NumFluxType& flux)
-      : model(&m), numericalFlux(&flux), penalty(Parameter::getValue<double>("dgdiffusionflux.penalty", 1.5))
+        : model(&m), numericalFlux(&flux), penalty(Parameter::getValue<double>("dgdiffusionflux.penalty", 1.5))
     {
       const double r = m.problem.radius;
       farSquared_ = (r >= 0.0) ? (1.0 + farMargin) * r * r + farFloor : -1.0;
@@ -142,7 +157,7 @@ namespace Dune
       penaltyScale_ = penaltyScale(insideVolume, outsideVolume);
     }
 
-    template<class Point, class Args, class Jacobian>
+    template <class Point, class Args, class Jacobian>
     [[gnu::always_inline]] void volumeFlux(const Point&, const Args& args, Jacobian& f) const
     {
       const auto& v = std::get<0>(args);
@@ -154,7 +169,7 @@ namespace Dune
     }
 
     //! S = Q exp(-12.5 t^2) (1 - exp(-100 t)) inside the closed disc of radius R around the vent
-    template<class Args>
+    template <class Args>
     double sourceTerm(const VolumePoint& p, const Args&, RangeType& s) const
     {
       s = 0.0;
@@ -163,14 +178,14 @@ namespace Dune
       const double dy = p.x[1] - problem.ventPosition[1];
       const double d2 = dx * dx + dy * dy;
       // points clearly outside the disc skip the square root; the test itself is R >= dist
-      if(d2 <= farSquared_ && problem.radius >= std::sqrt(d2))
+      if (d2 <= farSquared_ && problem.radius >= std::sqrt(d2))
       {
         // the pulse depends on the time alone: evaluate it once per time
-        if(p.time != pulseTime_)
+        if (p.time != pulseTime_)
         {
           pulseTime_ = p.time;
-          pulse_ = problem.concentration * std::exp(-pulseDecay * p.time * p.time)
-                   * (1.0 - std::exp(-pulseOnset * p.time));
+          pulse_ =
+              problem.concentration * std::exp(-pulseDecay * p.time * p.time) * (1.0 - std::exp(-pulseOnset * p.time));
         }
         s[0] = pulse_;
       }
@@ -178,21 +193,21 @@ namespace Dune
     }
 
     //! the same at W points at once; lanes near the vent take the formula above
-    template<int W, class Args, class Range>
+    template <int W, class Args, class Range>
     [[gnu::always_inline]] Lanes<W> sourceTerm(const DGVolumePoint<2, Lanes<W>>& p, const Args& args, Range& s) const
     {
       const auto& problem = model->problem;
       const Lanes<W> dx = p.x[0] - problem.ventPosition[0];
       const Lanes<W> dy = p.x[1] - problem.ventPosition[1];
       s[0] = 0.0;
-      if(!any(dx * dx + dy * dy <= Lanes<W>(farSquared_)))
+      if (!any(dx * dx + dy * dy <= Lanes<W>(farSquared_)))
         return 0.0;
       Lanes<W> estimate;
-      for(int k = 0; k < W; ++k)
+      for (int k = 0; k < W; ++k)
       {
         VolumePoint point;
         point.time = p.time;
-        point.x = { p.x[0][k], p.x[1][k] };
+        point.x = {p.x[0][k], p.x[1][k]};
         RangeType value;
         estimate.set(k, sourceTerm(point, args, value));
         s[0].set(k, value[0]);
@@ -200,7 +215,7 @@ namespace Dune
       return estimate;
     }
 
-    template<class Args>
+    template <class Args>
     FaceData interiorFaceData(const FacePoint& p, const Args& in, const Args& out) const
     {
       const auto& vIn = std::get<0>(in);
@@ -208,7 +223,7 @@ namespace Dune
       return 0.5 * ((vIn[0] + vOut[0]) * p.normal[0] + (vIn[1] + vOut[1]) * p.normal[1]);
     }
 
-    template<class Args>
+    template <class Args>
     FaceData boundaryFaceData(const FacePoint& p, const Args& in) const
     {
       const auto& v = std::get<0>(in);
@@ -216,9 +231,10 @@ namespace Dune
       return vb > 0.0 ? vb * p.length : 0.0;
     }
 
-    template<class Point, class Args, class Range>
-    [[gnu::always_inline]] typename Point::Field interiorFaceFlux(const Point& p, const typename Point::Field& vn, const Args& in,
-                                           const Args& out, Range& gIn, Range& gOut) const
+    template <class Point, class Args, class Range>
+    [[gnu::always_inline]] typename Point::Field interiorFaceFlux(const Point& p, const typename Point::Field& vn,
+                                                                  const Args& in, const Args& out, Range& gIn,
+                                                                  Range& gOut) const
     {
       typedef typename Point::Field Real;
       const Real uIn = std::get<1>(in)[0];
@@ -235,9 +251,9 @@ namespace Dune
       return max(diffusionSpeedFactor * K, abs(vn));
     }
 
-    template<class Point, class Args, class Range>
-    [[gnu::always_inline]] typename Point::Field boundaryFaceFlux(const Point&, const typename Point::Field& outflow, const Args& in,
-                                           Range& g) const
+    template <class Point, class Args, class Range>
+    [[gnu::always_inline]] typename Point::Field boundaryFaceFlux(const Point&, const typename Point::Field& outflow,
+                                                                  const Args& in, Range& g) const
     {
       g[0] = outflow * std::get<1>(in)[0];
       return 0.0;
@@ -251,14 +267,14 @@ namespace Dune
     double diffusionSpeedFactor = 4.0;
 
   private:
-    template<class Real>
+    template <class Real>
     [[gnu::always_inline]] Real penaltyScale(const Real& inside, const Real& outside) const
     {
       return penalty * model->diffusionCoefficient / (0.5 * (inside + outside));
     }
     //! a scalar pass has set the neighbour; lanes carry both volumes in the point
     double penaltyScaleAt(const FacePoint&) const { return penaltyScale_; }
-    template<int W>
+    template <int W>
     [[gnu::always_inline]] Lanes<W> penaltyScaleAt(const DGFacePoint<2, Lanes<W>>& p) const
     {
       return penaltyScale(p.insideVolume, p.outsideVolume);

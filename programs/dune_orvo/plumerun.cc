@@ -31,12 +31,12 @@ int main(int argc, char** argv)
 
     // key:value arguments first, then every other argument as a parameter file
     Dune::Parameter::append(argc, argv);
-    for(int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i)
       Dune::Parameter::processFile(argv[i]);
     Dune::Orvo::appendParameterFile("dune-orvo.global.param");
     Dune::Orvo::appendParameterFile("dune-orvo.plumerun.param");
 
-    if(!Dune::Parameter::exists("fem.io.macroGridFile_2d"))
+    if (!Dune::Parameter::exists("fem.io.macroGridFile_2d"))
       Dune::Parameter::append("fem.io.macroGridFile_2d", Dune::Orvo::FileManager::macroGridPath());
     // read only so that parameter.log lists it: the run is serial
     Dune::Parameter::getValue<int>("fem.parallel.numberofthreads", 1);
@@ -74,18 +74,18 @@ int main(int argc, char** argv)
       const std::string prefix = Dune::Parameter::getValue<std::string>("fem.prefix", ".");
       Dune::Parameter::write(prefix, "parameter.log", "", true);
     }
-    catch(const std::bad_alloc&)
+    catch (const std::bad_alloc&)
     {
       GridMemory::outOfMemory(finest.nx, finest.ny, bytesPerElement);
     }
     return 0;
   }
-  catch(const Dune::Exception& e)
+  catch (const Dune::Exception& e)
   {
     std::cerr << e << std::endl;
     return 1;
   }
-  catch(...)
+  catch (...)
   {
     std::cerr << "Generic exception caught." << std::endl;
     return 2;

@@ -14,7 +14,7 @@ namespace Dune
 
   //! Eruption of a vent: position, strength and radius of the source, diffusion of the cloud.
   //! As a function of the plane it is the initial concentration, zero everywhere.
-  template<class GridType>
+  template <class GridType>
   class U0 : public Fem::Function<Fem::FunctionSpace<double, double, 2, 1>, U0<GridType>>
   {
   public:

@@ -33,33 +33,32 @@
 #include "model.hh"
 
 //! Writes snapshot number of solution into directory path as prefix_number (and its piece file).
-template<class DiscreteFunctionType>
+template <class DiscreteFunctionType>
 void writeSerialXdr(const std::string& path, const std::string& prefix, const DiscreteFunctionType& solution,
                     int number)
 {
-  if(!Dune::directoryExists(path))
+  if (!Dune::directoryExists(path))
     Dune::createDirectory(path);
   std::ostringstream filename;
   filename << prefix << "_" << number;
-  Dune::Fem::SerialOutputMap<DiscreteFunctionType> map(solution,
-                                                       solution.space().gridPart().grid().localIdSet());
+  Dune::Fem::SerialOutputMap<DiscreteFunctionType> map(solution, solution.space().gridPart().grid().localIdSet());
   map.write(path, filename.str());
 }
 
 //! true when name is prefix_<n> or prefix_<n>_<m>, the numbers in decimal without leading zeros
 inline bool isSnapshotName(const std::string& name, const std::string& prefix)
 {
-  if(name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
     return false;
   std::size_t at = prefix.size();
-  for(int part = 0; part < 2 && at < name.size(); ++part)
+  for (int part = 0; part < 2 && at < name.size(); ++part)
   {
-    if(name[at] != '_')
+    if (name[at] != '_')
       return false;
     const std::size_t first = ++at;
-    while(at < name.size() && name[at] >= '0' && name[at] <= '9')
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9')
       ++at;
-    if(at == first || (name[first] == '0' && at - first > 1))
+    if (at == first || (name[first] == '0' && at - first > 1))
       return false;
   }
   return at == name.size();
@@ -72,21 +71,21 @@ inline void removeStaleSnapshots(const std::string& path, const std::string& pre
 {
   // a prefix with a directory part writes below path
   const std::size_t slash = prefix.rfind('/');
-  const std::string directory = (path.empty() ? std::string(".") : path) + "/"
-                                + (slash == std::string::npos ? std::string() : prefix.substr(0, slash + 1));
+  const std::string directory = (path.empty() ? std::string(".") : path) + "/" +
+                                (slash == std::string::npos ? std::string() : prefix.substr(0, slash + 1));
   const std::string base = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
   DIR* dir = ::opendir(directory.c_str());
-  if(!dir)
+  if (!dir)
     return;
   std::vector<std::string> stale;
-  while(const dirent* entry = ::readdir(dir))
+  while (const dirent* entry = ::readdir(dir))
   {
     struct stat info;
-    if(isSnapshotName(entry->d_name, base) && ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
-       && S_ISREG(info.st_mode))
+    if (isSnapshotName(entry->d_name, base) &&
+        ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
       stale.push_back(entry->d_name);
   }
-  for(const std::string& name : stale)
+  for (const std::string& name : stale)
     ::unlinkat(::dirfd(dir), name.c_str(), 0);
   ::closedir(dir);
 }
@@ -97,12 +96,12 @@ inline void removeStaleSnapshots(const std::string& path, const std::string& pre
 inline void writeEndMarker(const std::string& marker)
 {
   std::string reason;
-  if(!Dune::replaceFile(marker, "The eagle has landed on his beagle!\n", reason))
+  if (!Dune::replaceFile(marker, "The eagle has landed on his beagle!\n", reason))
     DUNE_THROW(Dune::IOError, "Couldn't open file '" << marker << "': " << reason);
 }
 
 //! Types of a transport run.
-template<class GridImp, class ProblemImp>
+template <class GridImp, class ProblemImp>
 struct StepperTraits
 {
   typedef GridImp GridType;
@@ -110,13 +109,13 @@ struct StepperTraits
   typedef Dune::Fem::LevelGridPart<GridType> GridPartType;
   typedef Dune::Fem::FunctionSpace<double, double, 2, 1> FunctionSpaceType;
   typedef Dune::Fem::DiscontinuousGalerkinSpace<FunctionSpaceType, GridPartType, 1, Dune::Fem::CachingStorage>
-    DiscreteSpaceType;
+      DiscreteSpaceType;
   typedef Dune::Fem::AdaptiveDiscreteFunction<DiscreteSpaceType> DiscreteFunctionType;
   typedef Dune::Fem::GridTimeProvider<GridType> TimeProviderType;
 };
 
 //! The time loop; subclasses create, drive and delete the solver.
-template<class TraitsType>
+template <class TraitsType>
 class AlgorithmBase
 {
 public:
@@ -127,8 +126,7 @@ public:
   typedef typename TraitsType::TimeProviderType TimeProviderType;
 
   //! reads dune_orvo.savestep (required, positive)
-  explicit AlgorithmBase(GridType& g)
-    : grid(g), gridPart(g), space(gridPart), nextSaveTime(0.0)
+  explicit AlgorithmBase(GridType& g) : grid(g), gridPart(g), space(gridPart), nextSaveTime(0.0)
   {
     // a save step that is not positive would give no admissible time step
     Dune::Parameter::getValid<double>("dune_orvo.savestep", Dune::ValidateGreater<double>(0.0), saveStep);
@@ -155,9 +153,9 @@ public:
     // a marker left by an earlier run must not make this one look finished (the marker's path passes
     // through the output directory, so that must exist first), nor may its later snapshots stand
     // beside this run's
-    if(!Dune::directoryExists(path))
+    if (!Dune::directoryExists(path))
       Dune::createDirectory(path);
-    ::unlink(marker.c_str());  // a file only, never a directory of that name
+    ::unlink(marker.c_str()); // a file only, never a directory of that name
     removeStaleSnapshots(path, prefix);
     writeSerialXdr(path, prefix, solution, 0);
 
@@ -165,11 +163,11 @@ public:
     timeProvider.init();
 
     int n = 1;
-    while(timeProvider.time() < endTime)
+    while (timeProvider.time() < endTime)
     {
       timeProvider.provideTimeStepUpperBound(0.5 * saveStep);
       step(timeProvider, solution);
-      if(nextSaveTime < timeProvider.time())
+      if (nextSaveTime < timeProvider.time())
       {
         nextSaveTime += saveStep;
         writeSerialXdr(path, prefix, solution, n);
@@ -196,7 +194,7 @@ public:
 };
 
 //! Implicit order-2 steps of the DG transport operator.
-template<class GridImp, class ProblemImp>
+template <class GridImp, class ProblemImp>
 class Stepper : public AlgorithmBase<StepperTraits<GridImp, ProblemImp>>
 {
   typedef AlgorithmBase<StepperTraits<GridImp, ProblemImp>> BaseType;
@@ -216,8 +214,9 @@ public:
   static const int maxFailures = 10;
 
   Stepper(GridType& grid, const ProblemType& p)
-    : BaseType(grid), problem(p), model(problem), flux(model), dgOperator(grid, flux)
-  {}
+      : BaseType(grid), problem(p), model(problem), flux(model), dgOperator(grid, flux)
+  {
+  }
 
   Stepper(const Stepper&) = delete;
   Stepper& operator=(const Stepper&) = delete;
@@ -234,35 +233,36 @@ public:
   //! One step; a step that does not converge is repeated with half the step size.
   void step(TimeProviderType& timeProvider, DiscreteFunctionType& solution) override
   {
-    for(int failures = 0;;)
+    for (int failures = 0;;)
     {
       const double dt = timeProvider.deltaT();
       // a step too small to change the time would repeat for ever
-      if(!(timeProvider.time() + dt > timeProvider.time()))
-        DUNE_THROW(Dune::InvalidStateException, "time step " << dt << " does not advance the time "
-                   << timeProvider.time());
+      if (!(timeProvider.time() + dt > timeProvider.time()))
+        DUNE_THROW(Dune::InvalidStateException,
+                   "time step " << dt << " does not advance the time " << timeProvider.time());
       odeSolver->solve(solution);
-      if(odeSolver->converged())
+      if (odeSolver->converged())
       {
-        if(failures > 0)
+        if (failures > 0)
           timeProvider.provideTimeStepUpperBound(0.5 * this->saveStep);
         return;
       }
-      if(++failures >= maxFailures)
+      if (++failures >= maxFailures)
         DUNE_THROW(Dune::InvalidStateException, "time step at t = " << timeProvider.time() << " did not converge in "
-                   << maxFailures << " attempts (last step size " << dt << ")");
+                                                                    << maxFailures << " attempts (last step size " << dt
+                                                                    << ")");
       // the rejected step is not taken: the time stays and the step size becomes half of it
       timeProvider.provideTimeStepUpperBound(0.5 * dt);
       timeProvider.next(0.5 * dt / timeProvider.factor());
-      if(!timeProvider.timeStepValid() || timeProvider.deltaT() < 1e-12 * this->saveStep)
-        DUNE_THROW(Dune::InvalidStateException, "time step at t = " << timeProvider.time()
-                   << " did not converge down to step size " << 0.5 * dt);
+      if (!timeProvider.timeStepValid() || timeProvider.deltaT() < 1e-12 * this->saveStep)
+        DUNE_THROW(Dune::InvalidStateException,
+                   "time step at t = " << timeProvider.time() << " did not converge down to step size " << 0.5 * dt);
     }
   }
 
   void finalizeStep(TimeProviderType&, DiscreteFunctionType&) override
   {
-    if(odeSolver)
+    if (odeSolver)
       lastCounters = odeSolver->counters();
     odeSolver.reset();
   }
@@ -277,7 +277,7 @@ protected:
   ModelType model;
   FluxType flux;
   OperatorType dgOperator;
-  std::unique_ptr<OdeSolverType> odeSolver;  //!< exists between initializeStep and finalizeStep
+  std::unique_ptr<OdeSolverType> odeSolver; //!< exists between initializeStep and finalizeStep
   DuneODE::SolverCounters lastCounters;
 };
 

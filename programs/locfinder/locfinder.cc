@@ -18,71 +18,70 @@
 //! prints one location
 struct CallerBase
 {
-  virtual void execute () {}
+  virtual void execute() {}
 };
 
 namespace
 {
   //! prints the one-word value of a required key
-  void printParameter ( const std::string &key )
+  void printParameter(const std::string& key)
   {
     std::string value;
-    Dune::Parameter::get( key, value );
+    Dune::Parameter::get(key, value);
     std::cout << value << std::endl;
   }
 
-  void printDirectory ( const std::string &path )
+  void printDirectory(const std::string& path)
   {
     std::cout << path << std::endl;
   }
-}
+} // namespace
 
 struct CallerBinUI : public CallerBase
 {
-  void execute () override { printParameter( "dune_orvo.paths.userinterface" ); }
+  void execute() override { printParameter("dune_orvo.paths.userinterface"); }
 };
 
 struct CallerBinWindBuild : public CallerBase
 {
-  void execute () override { printParameter( "dune_orvo.paths.windbuild" ); }
+  void execute() override { printParameter("dune_orvo.paths.windbuild"); }
 };
 
 struct CallerBinPlumeRun : public CallerBase
 {
-  void execute () override { printParameter( "dune_orvo.paths.plumerun" ); }
+  void execute() override { printParameter("dune_orvo.paths.plumerun"); }
 };
 
 struct CallerDirFrontendSession : public CallerBase
 {
-  void execute () override { printDirectory( Dune::Orvo::FileManager::instance().sessionsFrontendPath() ); }
+  void execute() override { printDirectory(Dune::Orvo::FileManager::instance().sessionsFrontendPath()); }
 };
 
 struct CallerDirBackendSession : public CallerBase
 {
-  void execute () override { printDirectory( Dune::Orvo::FileManager::instance().sessionsBackendPath() ); }
+  void execute() override { printDirectory(Dune::Orvo::FileManager::instance().sessionsBackendPath()); }
 };
 
 struct CallerDirCommon : public CallerBase
 {
-  void execute () override { printDirectory( Dune::Orvo::FileManager::instance().commonPath() ); }
+  void execute() override { printDirectory(Dune::Orvo::FileManager::instance().commonPath()); }
 };
 
 struct CallerDirBackendInput : public CallerBase
 {
-  void execute () override { printDirectory( Dune::Orvo::FileManager::instance().backendInputPath() ); }
+  void execute() override { printDirectory(Dune::Orvo::FileManager::instance().backendInputPath()); }
 };
 
-
-int main ( int argc, char **argv )
+int main(int argc, char** argv)
 {
   try
   {
-    Dune::MPIManager::initialize( argc, argv );
+    Dune::MPIManager::initialize(argc, argv);
 
     // the first call finds and loads the path parameter file; the transport solver's file is not read
-    Dune::Orvo::appendParameterFile( "dune-orvo.global.param" );
-    Dune::Orvo::appendParameterFile( "dune-orvo.userinterface.param" );
-    Dune::Orvo::appendParameterFile( "dune-orvo.windbuild.param" );
+    Dune::Orvo::appendParameterFile("dune-orvo.global.param");
+    Dune::Orvo::appendParameterFile("dune-orvo.userinterface.param");
+    Dune::Orvo::appendParameterFile("dune-orvo.windbuild.param");
 
     CallerBinUI binUI;
     CallerBinWindBuild binWindBuild;
@@ -92,23 +91,23 @@ int main ( int argc, char **argv )
     CallerDirCommon dirCommon;
     CallerDirBackendInput dirBackendInput;
 
-    std::map< std::string, CallerBase * > callerTable;
-    callerTable[ "bin.ui" ] = &binUI;
-    callerTable[ "bin.windbuild" ] = &binWindBuild;
-    callerTable[ "bin.plumerun" ] = &binPlumeRun;
-    callerTable[ "dir.frontendsession" ] = &dirFrontendSession;
-    callerTable[ "dir.backendsession" ] = &dirBackendSession;
-    callerTable[ "dir.common" ] = &dirCommon;
-    callerTable[ "dir.backendinput" ] = &dirBackendInput;
+    std::map<std::string, CallerBase*> callerTable;
+    callerTable["bin.ui"] = &binUI;
+    callerTable["bin.windbuild"] = &binWindBuild;
+    callerTable["bin.plumerun"] = &binPlumeRun;
+    callerTable["dir.frontendsession"] = &dirFrontendSession;
+    callerTable["dir.backendsession"] = &dirBackendSession;
+    callerTable["dir.common"] = &dirCommon;
+    callerTable["dir.backendinput"] = &dirBackendInput;
 
-    if( argc != 2 )
+    if (argc != 2)
       return 0;
 
-    const std::string argument( argv[ 1 ] );
-    if( argument == "all" )
+    const std::string argument(argv[1]);
+    if (argument == "all")
     {
       std::cout << "all directories:" << std::endl << std::endl;
-      for( const auto &caller : callerTable )
+      for (const auto& caller : callerTable)
       {
         std::cout << caller.first << ":   ";
         caller.second->execute();
@@ -116,20 +115,20 @@ int main ( int argc, char **argv )
     }
     else
     {
-      const auto caller = callerTable.find( argument );
-      if( caller == callerTable.end() )
+      const auto caller = callerTable.find(argument);
+      if (caller == callerTable.end())
         std::cout << "'" << argument << "' not found" << std::endl;
       else
         caller->second->execute();
     }
     return 0;
   }
-  catch( const Dune::Exception &e )
+  catch (const Dune::Exception& e)
   {
     std::cerr << "Dune reported error: " << e << std::endl;
     return 1;
   }
-  catch( ... )
+  catch (...)
   {
     std::cerr << "Unknown exception thrown!" << std::endl;
     return 2;

@@ -40,7 +40,7 @@ namespace WindBuild
   typedef EllipticOperator<DiscreteFunctionType, ModelType> EllipticOperatorType;
   typedef Dune::Fem::SparseRowMatrixOperator<DiscreteFunctionType, DiscreteFunctionType,
                                              Dune::Fem::LagrangeMatrixTraits<SpaceType>>
-    MatrixType;
+      MatrixType;
 
   //! weights of the stiffness term in the theta scheme (M + 0.6 dt K) u_new = (M - 0.4 dt K) u + dt b with
   //! theta 0.6: -(1 - theta) in the explicit matrix, theta in the implicit one (no unit)
@@ -54,8 +54,7 @@ namespace WindBuild
   constexpr double negligibleNorm = 1e-10;
 
   //! the L2 norm, which must be finite to rescale by it
-  inline double finiteNorm(const Dune::Fem::L2Norm<GridPartType>& norm, const DiscreteFunctionType& u,
-                           const char* what)
+  inline double finiteNorm(const Dune::Fem::L2Norm<GridPartType>& norm, const DiscreteFunctionType& u, const char* what)
   {
     const double value = norm.norm(u);
     if (!std::isfinite(value))
@@ -82,7 +81,7 @@ inline void algorithm(const WindBuild::GridType& grid, double timeStep)
 
   Problem::WindField<FunctionSpaceType> windField;
   Dune::Fem::GridFunctionAdapter<Problem::WindField<FunctionSpaceType>, GridPartType> windFieldAdapter(
-    "windField", windField, gridPart, 3);
+      "windField", windField, gridPart, 3);
   DiscreteFunctionType solution("solution", space);
 
   Dune::Fem::LagrangeInterpolation<DiscreteFunctionType>::interpolateFunction(windFieldAdapter, solution);
@@ -151,7 +150,7 @@ inline void algorithm(const WindBuild::GridType& grid, double timeStep)
 
   Problem::VortexFunction<FunctionSpaceType> vortex;
   Dune::Fem::GridFunctionAdapter<Problem::VortexFunction<FunctionSpaceType>, GridPartType> vortexAdapter(
-    "vortex function", vortex, gridPart, 3);
+      "vortex function", vortex, gridPart, 3);
   DiscreteFunctionType vortexFunction("vortexFunction", space);
   Dune::Fem::LagrangeInterpolation<DiscreteFunctionType>::interpolateFunction(vortexAdapter, vortexFunction);
   solution += vortexFunction;

@@ -22,8 +22,7 @@ namespace Problem
     typedef Dune::Fem::TimeProviderBase TimeProviderType;
 
     //! reads windbuild.eps
-    HeatModel(const TimeProviderType& timeProvider, double weight)
-    : timeProvider_(&timeProvider), weight_(weight)
+    HeatModel(const TimeProviderType& timeProvider, double weight) : timeProvider_(&timeProvider), weight_(weight)
     {
       Dune::Parameter::get("windbuild.eps", eps_);
     }

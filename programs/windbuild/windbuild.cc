@@ -57,8 +57,8 @@ namespace
     }
     catch (const Dune::GridError&)
     {
-      DUNE_THROW(Dune::ParameterInvalid, "Parameter 'dune_orvo.startLevel' invalid: the grid cannot be refined "
-                                           << count << " times.");
+      DUNE_THROW(Dune::ParameterInvalid,
+                 "Parameter 'dune_orvo.startLevel' invalid: the grid cannot be refined " << count << " times.");
     }
   }
 } // namespace

@@ -62,8 +62,9 @@ namespace Problem
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     __attribute__((target_clones("avx2", "default")))
 #endif
-    inline int countInside(const double* px, const double* py, int n, double x0, double x1, double inside,
-                           double outside, int& border)
+    inline int
+    countInside(const double* px, const double* py, int n, double x0, double x1, double inside, double outside,
+                int& border)
     {
       int in = 0, edge = 0;
       for (int k = 0; k < n; ++k)
@@ -83,8 +84,9 @@ namespace Problem
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     __attribute__((target_clones("avx2", "default")))
 #endif
-    inline int markInside(const double* px, const double* py, int n, double x0, double x1, double inside,
-                          double outside, std::uint8_t* flag)
+    inline int
+    markInside(const double* px, const double* py, int n, double x0, double x1, double inside, double outside,
+               std::uint8_t* flag)
     {
       int edge = 0;
       for (int k = 0; k < n; ++k)
@@ -102,10 +104,10 @@ namespace Problem
   //! How reading wind data ended.
   enum class WindDataRead
   {
-    complete,    //!< every line read
-    faultyLine,  //!< a non-empty line that does not begin with exactly four numbers
-    tooLarge,    //!< a line or the whole past its bound
-    readError    //!< the source failed to deliver its characters
+    complete,   //!< every line read
+    faultyLine, //!< a non-empty line that does not begin with exactly four numbers
+    tooLarge,   //!< a line or the whole past its bound
+    readError   //!< the source failed to deliver its characters
   };
 
   //! Reads wind data from source into blocks (emptied first), one block per run of sample lines, and tells
@@ -205,8 +207,7 @@ namespace Problem
 
     WindSamples() = default;
 
-    WindSamples(std::vector<Sample> samples, double radius)
-    : points(std::move(samples)), samplingRadius(radius)
+    WindSamples(std::vector<Sample> samples, double radius) : points(std::move(samples)), samplingRadius(radius)
     {
       buildIndex();
     }
@@ -228,18 +229,20 @@ namespace Problem
     int count(const Position& x) const
     {
       int n = 0;
-      forCandidates(x, [&](int begin, int end) {
-        int border = 0;
-        int inside = Impl::countInside(px_.data() + begin, py_.data() + begin, end - begin, x[0], x[1],
-                                       reach_.inside, reach_.outside, border);
-        if (border > 0)
-        {
-          inside = 0;
-          for (int k = begin; k < end; ++k)
-            inside += reach_.within(px_[k], py_[k], x);
-        }
-        n += inside;
-      });
+      forCandidates(x,
+                    [&](int begin, int end)
+                    {
+                      int border = 0;
+                      int inside = Impl::countInside(px_.data() + begin, py_.data() + begin, end - begin, x[0], x[1],
+                                                     reach_.inside, reach_.outside, border);
+                      if (border > 0)
+                      {
+                        inside = 0;
+                        for (int k = begin; k < end; ++k)
+                          inside += reach_.within(px_[k], py_[k], x);
+                      }
+                      n += inside;
+                    });
       return n;
     }
 
@@ -249,7 +252,8 @@ namespace Problem
       // sum in file order, as a scan of all samples would
       double sum0 = 0.0, sum1 = 0.0;
       int n = 0;
-      auto add = [&](int i) {
+      auto add = [&](int i)
+      {
         sum0 = sum0 + points[i].second[0];
         sum1 = sum1 - points[i].second[1];
       };
@@ -257,18 +261,20 @@ namespace Problem
       // the hits' file positions, candidates tested in vector-friendly passes
       int* hits = scratch_.data();
       std::uint8_t* flag = flags_.data();
-      forCandidates(x, [&](int begin, int end) {
-        const int length = end - begin;
-        if (Impl::markInside(px_.data() + begin, py_.data() + begin, length, x[0], x[1], reach_.inside,
-                             reach_.outside, flag) > 0)
-          for (int j = 0; j < length; ++j)
-            flag[j] = reach_.within(px_[begin + j], py_[begin + j], x);
-        for (int j = 0; j < length; ++j)
-        {
-          hits[n] = order_[begin + j];
-          n += flag[j];
-        }
-      });
+      forCandidates(x,
+                    [&](int begin, int end)
+                    {
+                      const int length = end - begin;
+                      if (Impl::markInside(px_.data() + begin, py_.data() + begin, length, x[0], x[1], reach_.inside,
+                                           reach_.outside, flag) > 0)
+                        for (int j = 0; j < length; ++j)
+                          flag[j] = reach_.within(px_[begin + j], py_[begin + j], x);
+                      for (int j = 0; j < length; ++j)
+                      {
+                        hits[n] = order_[begin + j];
+                        n += flag[j];
+                      }
+                    });
 
       if (n > 1 && bits_.size() <= 4 * std::size_t(n))
       {
@@ -382,7 +388,10 @@ namespace Problem
       scratch_.assign(points.size(), 0);
       flags_.assign(points.size(), 0);
       nx_ = ny_ = 0;
-      px_.clear(); py_.clear(); order_.clear(); start_.clear();
+      px_.clear();
+      py_.clear();
+      order_.clear();
+      start_.clear();
       if (size == 0 || !(samplingRadius > 0.0))
         return;
 
@@ -422,7 +431,7 @@ namespace Problem
       y0_ = ymin;
       xmax_ = xmax;
       ymax_ = ymax;
-      extent_ = std::max({ std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax) });
+      extent_ = std::max({std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax)});
       hx_ = width > 0.0 ? width / nx_ : 1.0;
       hy_ = height > 0.0 ? height / ny_ : 1.0;
 
@@ -451,13 +460,13 @@ namespace Problem
     // bucket layout: nx_ by ny_ cells of hx_ by hy_ from (x0_, y0_), in grid coordinates
     int nx_ = 0, ny_ = 0;
     double x0_ = 0.0, y0_ = 0.0, xmax_ = 0.0, ymax_ = 0.0, hx_ = 1.0, hy_ = 1.0, extent_ = 0.0;
-    std::vector<int> start_;    // first bucket-ordered sample of each cell, row by row
-    std::vector<double> px_, py_;  // data positions in bucket order
-    std::vector<int> order_;    // file position of each bucket-ordered sample
+    std::vector<int> start_;      // first bucket-ordered sample of each cell, row by row
+    std::vector<double> px_, py_; // data positions in bucket order
+    std::vector<int> order_;      // file position of each bucket-ordered sample
     ReachTest reach_;
-    mutable std::vector<int> scratch_;            // hits of one query, room for all samples
-    mutable std::vector<std::uint8_t> flags_;     // hit flags of one range of candidates
-    mutable std::vector<std::uint64_t> bits_;     // one bit per sample, all clear between queries
+    mutable std::vector<int> scratch_;        // hits of one query, room for all samples
+    mutable std::vector<std::uint8_t> flags_; // hit flags of one range of candidates
+    mutable std::vector<std::uint64_t> bits_; // one bit per sample, all clear between queries
   };
 
   //! The samples of the wind data file named by windbuild.inputfile, with the radius windbuild.radius:
@@ -477,9 +486,7 @@ namespace Problem
     }
 
   private:
-    FileDataReader()
-    : Base(load())
-    {}
+    FileDataReader() : Base(load()) {}
 
     static Base load()
     {

@@ -34,10 +34,7 @@ namespace Problem
     typedef typename FunctionSpace::DomainType DomainType;
     typedef typename FunctionSpace::RangeType RangeType;
 
-    void evaluate(const DomainType& x, RangeType& value) const
-    {
-      WindDataReader::instance().mean(x, value);
-    }
+    void evaluate(const DomainType& x, RangeType& value) const { WindDataReader::instance().mean(x, value); }
   };
 
 } // namespace Problem

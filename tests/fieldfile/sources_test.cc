@@ -19,19 +19,21 @@ namespace
   struct SourceCase
   {
     const char* name;
-    const char* file;       // run/wind/<file> is replaced: "field" is the master, "field_0" its piece
-    const char* device;     // the file becomes a symbolic link to this, or "" for a pipe
-    const char* pipeChunk;  // what the pipe's writer repeats without end
-    const char* message;    // the end of the documented text
+    const char* file;      // run/wind/<file> is replaced: "field" is the master, "field_0" its piece
+    const char* device;    // the file becomes a symbolic link to this, or "" for a pipe
+    const char* pipeChunk; // what the pipe's writer repeats without end
+    const char* message;   // the end of the documented text
   };
 
-  class EndlessOrFailingFieldFile : public ::testing::TestWithParam<SourceCase> {};
+  class EndlessOrFailingFieldFile : public ::testing::TestWithParam<SourceCase>
+  {
+  };
 
   TEST_P(EndlessOrFailingFieldFile, EndsPlumerunWithStatusOne)
   {
     const SourceCase& c = GetParam();
     PlumeInstallation inst(PlumeInstallation::dgf("0 0", "1 1", "4 4"));
-    inst.writeWind([](const PlumeInstallation::Vec&) { return PlumeInstallation::Vec{ 0.1, 0.0 }; });
+    inst.writeWind([](const PlumeInstallation::Vec&) { return PlumeInstallation::Vec{0.1, 0.0}; });
     const std::string path = inst.dir / ("run/wind/" + std::string(c.file));
     std::remove(path.c_str());
     std::unique_ptr<OrvoTest::EndlessFifo> pipe;
@@ -51,13 +53,13 @@ namespace
   const char* const streamError = "StreamError [readError:";
 
   INSTANTIATE_TEST_SUITE_P(
-    Sources, EndlessOrFailingFieldFile,
-    ::testing::Values(SourceCase{ "MasterZeros", "field", "/dev/zero", "", masterBounds },
-                      SourceCase{ "MasterPipeWithoutLineEnd", "field", "", "field_0", masterBounds },
-                      SourceCase{ "MasterFailingRead", "field", "/proc/self/mem", "",
-                                  "]: Unable to read file: ./wind/field\n" },
-                      SourceCase{ "PieceFailingRead", "field_0", "/proc/self/mem", "", streamError },
-                      SourceCase{ "PiecePipe", "field_0", "", "\x01\x02\x03\x04", streamError }),
-    [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
+      Sources, EndlessOrFailingFieldFile,
+      ::testing::Values(SourceCase{"MasterZeros", "field", "/dev/zero", "", masterBounds},
+                        SourceCase{"MasterPipeWithoutLineEnd", "field", "", "field_0", masterBounds},
+                        SourceCase{"MasterFailingRead", "field", "/proc/self/mem", "",
+                                   "]: Unable to read file: ./wind/field\n"},
+                        SourceCase{"PieceFailingRead", "field_0", "/proc/self/mem", "", streamError},
+                        SourceCase{"PiecePipe", "field_0", "", "\x01\x02\x03\x04", streamError}),
+      [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
 
 } // namespace

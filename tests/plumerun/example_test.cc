@@ -22,7 +22,7 @@ namespace
     EXPECT_EQ(plume.out, "");
 
     // save step 0.1 up to 0.9: snapshot 0, nine inside the loop, the final one
-    for(int n = 0; n <= 10; ++n)
+    for (int n = 0; n <= 10; ++n)
     {
       EXPECT_TRUE(OrvoTest::exists(dir / ("run/plume/xdroutput_" + std::to_string(n)))) << n;
       // 2500 elements of 3 values: 4 + 2500 * (16 + 24) bytes

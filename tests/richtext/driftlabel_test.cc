@@ -327,8 +327,8 @@ namespace
   };
 
   const BackgroundCase backgroundCases[] = {
-    {"Default", nullptr, {255, 255, 255}},
-    {"FromParameter", "0.2 0.4 0.6", {51, 102, 153}},
+      {"Default", nullptr, {255, 255, 255}},
+      {"FromParameter", "0.2 0.4 0.6", {51, 102, 153}},
   };
 
   TEST_F(RichTextPixels, BackgroundCoversTheUnitSquare)
@@ -375,11 +375,11 @@ namespace
   };
 
   const SizeCase sizeCases[] = {
-    {"HalvesAwayFromZero", {2.5f, 2.5f}, {3.0f, 1.0f}, 8, 3},
-    {"PerAxisResolution", {1.0f, 2.0f}, {10.25f, 3.25f}, 10, 7},
-    {"BelowHalfDown", {3.0f, 3.0f}, {2.1f, 1.1f}, 6, 3},
-    // the float products are exactly 10.5 and 11.5; the exact (double) products lie just below
-    {"SinglePrecisionProduct", {2.1f, 2.3f}, {5.0f, 5.0f}, 11, 12},
+      {"HalvesAwayFromZero", {2.5f, 2.5f}, {3.0f, 1.0f}, 8, 3},
+      {"PerAxisResolution", {1.0f, 2.0f}, {10.25f, 3.25f}, 10, 7},
+      {"BelowHalfDown", {3.0f, 3.0f}, {2.1f, 1.1f}, 6, 3},
+      // the float products are exactly 10.5 and 11.5; the exact (double) products lie just below
+      {"SinglePrecisionProduct", {2.1f, 2.3f}, {5.0f, 5.0f}, 11, 12},
   };
 
   TEST_F(RichTextGeometry, TextureHasTheRoundedPixelSize)
@@ -410,13 +410,10 @@ namespace
       Vector size;
     };
     const Case cases[] = {
-      {"ZeroResolution", {0.0f, 1.0f}, {10.0f, 10.0f}},
-      {"NegativeResolution", {1.0f, -1.0f}, {10.0f, 10.0f}},
-      {"NaNResolution", {nan, nan}, {10.0f, 10.0f}},
-      {"ZeroWidth", {1.0f, 1.0f}, {0.0f, 10.0f}},
-      {"NegativeHeight", {1.0f, 1.0f}, {10.0f, -2.0f}},
-      {"InfiniteWidth", {1.0f, 1.0f}, {inf, 10.0f}},
-      {"TextureBeyondInt", {1e6f, 1.0f}, {1e4f, 10.0f}},
+        {"ZeroResolution", {0.0f, 1.0f}, {10.0f, 10.0f}},  {"NegativeResolution", {1.0f, -1.0f}, {10.0f, 10.0f}},
+        {"NaNResolution", {nan, nan}, {10.0f, 10.0f}},     {"ZeroWidth", {1.0f, 1.0f}, {0.0f, 10.0f}},
+        {"NegativeHeight", {1.0f, 1.0f}, {10.0f, -2.0f}},  {"InfiniteWidth", {1.0f, 1.0f}, {inf, 10.0f}},
+        {"TextureBeyondInt", {1e6f, 1.0f}, {1e4f, 10.0f}},
     };
     for (const Case& c : cases)
     {
@@ -429,12 +426,14 @@ namespace
 
   TEST_F(RichTextGeometry, LeavesTheMatricesAsFoundAndFreesItsGLObjects)
   {
-    const auto modelview = [] {
+    const auto modelview = []
+    {
       std::array<GLdouble, 16> m;
       glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
       return m;
     };
-    const auto depth = [] {
+    const auto depth = []
+    {
       GLint d = 0;
       glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &d);
       return d;
@@ -442,7 +441,7 @@ namespace
     const std::string markup = "\\button{x}{Some text}";
     std::istringstream first(markup);
     const OrvoTest::Image expected =
-      OrvoTest::readTexture(DriftLabelWidget(2.0f, Vector{40.0f, 20.0f}, first).texture().name);
+        OrvoTest::readTexture(DriftLabelWidget(2.0f, Vector{40.0f, 20.0f}, first).texture().name);
     ASSERT_TRUE(std::any_of(expected.rgba.begin() + 3, expected.rgba.end(), [](unsigned char c) { return c; }));
 
     glMatrixMode(GL_MODELVIEW);
@@ -515,13 +514,13 @@ namespace
   };
 
   const ClickCase clickCases[] = {
-    {"InsideOne", centreOne, false, centreOne, "one"},
-    {"InsideTwo", centreTwo, false, centreTwo, "two"},
-    {"CornersIncluded", lowerOne, false, upperOne, "one"},
-    {"MovedAwayAndBack", centreOne, true, centreOne, "one"},
-    {"ReleasedOnTheOther", centreOne, false, centreTwo, ""},
-    {"MovedOutReleasedOutside", centreOne, true, outside, ""},
-    {"PressedOutsideReleasedInside", outside, false, centreOne, ""},
+      {"InsideOne", centreOne, false, centreOne, "one"},
+      {"InsideTwo", centreTwo, false, centreTwo, "two"},
+      {"CornersIncluded", lowerOne, false, upperOne, "one"},
+      {"MovedAwayAndBack", centreOne, true, centreOne, "one"},
+      {"ReleasedOnTheOther", centreOne, false, centreTwo, ""},
+      {"MovedOutReleasedOutside", centreOne, true, outside, ""},
+      {"PressedOutsideReleasedInside", outside, false, centreOne, ""},
   };
 
   TEST_F(RichTextClicks, AClickFiresExactlyTheEventOfTheAreaPressedAndReleasedOn)
@@ -535,7 +534,8 @@ namespace
       widget->setEvent("one", new CountingEvent(one));
       widget->setEvent("two", new CountingEvent(two));
       const ActiveBox& a = area(*widget, "one");
-      const auto at = [&](Spot spot) {
+      const auto at = [&](Spot spot)
+      {
         switch (spot)
         {
         case centreOne:
@@ -679,13 +679,15 @@ namespace
     auto widget = make("\\button{go}{Go}");
     Tally tally;
     bool replaced = false;
-    widget->setEvent("go", new CountingEvent(tally, [&] {
-      if (replaced)
-        return;
-      replaced = true;
-      std::istringstream moved("Words before \\button{go}{Go}");
-      widget->setText(moved);
-    }));
+    widget->setEvent("go", new CountingEvent(tally,
+                                             [&]
+                                             {
+                                               if (replaced)
+                                                 return;
+                                               replaced = true;
+                                               std::istringstream moved("Words before \\button{go}{Go}");
+                                               widget->setText(moved);
+                                             }));
     const Position before = centre(*widget, area(*widget, "go"));
     click(*widget, before, before);
     EXPECT_EQ(tally.triggers, 1);
@@ -731,10 +733,12 @@ namespace
     std::istringstream in("\\button{close}{Close}");
     DriftLabelWidget* widget = new (storage) DriftLabelWidget(1.0f, Vector{areaWidth, areaHeight}, in);
     Tally tally;
-    auto* event = new CountingEvent(tally, [&] {
-      widget->~DriftLabelWidget();
-      std::memset(storage, poison, sizeof(storage));
-    });
+    auto* event = new CountingEvent(tally,
+                                    [&]
+                                    {
+                                      widget->~DriftLabelWidget();
+                                      std::memset(storage, poison, sizeof(storage));
+                                    });
     widget->setEvent("close", event);
     const Position c = centre(*widget, area(*widget, "close"));
     widget->mouseButtonDown(c, 1);

@@ -38,10 +38,11 @@ namespace OrvoTest
     //! refine: global refinements of the grid before the chain is built on its finest level
     DGChain(const DGVec& lower, const DGVec& upper, std::array<int, 2> cells, std::bitset<2> periodic,
             WindFunction wind, int refine = 0)
-      : grid(lower, upper, cells, periodic), refined(grid, refine), problem(), model(problem), flux(model),
-        op(grid, flux, Wind{ std::move(wind) }), startPass(op.startPass()), gradientPass(op.gradientPass()),
-        transportPass(op.transportPass())
-    {}
+        : grid(lower, upper, cells, periodic), refined(grid, refine), problem(), model(problem), flux(model),
+          op(grid, flux, Wind{std::move(wind)}), startPass(op.startPass()), gradientPass(op.gradientPass()),
+          transportPass(op.transportPass())
+    {
+    }
 
     //! du/dt at time for the DoFs u
     std::vector<double> apply(const std::vector<double>& u, double time)

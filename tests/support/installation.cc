@@ -29,10 +29,12 @@ namespace OrvoTest
   void writeInstallation(const std::string& folder, const std::string& directory, const ParameterKeys& own,
                          const std::map<std::string, ParameterKeys>& files)
   {
-    writeFile(folder + "/dune-orvo.paths.param", pathParameterText([&](const std::string& key) {
-                const auto it = own.find(key);
-                return it == own.end() ? directory : it->second;
-              }));
+    writeFile(folder + "/dune-orvo.paths.param", pathParameterText(
+                                                     [&](const std::string& key)
+                                                     {
+                                                       const auto it = own.find(key);
+                                                       return it == own.end() ? directory : it->second;
+                                                     }));
     for (const auto& file : files)
       writeFile(folder + "/" + file.first, parameterText(file.second));
   }

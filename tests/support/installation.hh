@@ -13,8 +13,9 @@ namespace OrvoTest
 {
 
   //! The directory keys of the path parameter file (dune_orvo.paths.<key>), in the order it lists them.
-  inline constexpr const char* directoryKeys[] = { "parameters", "images", "textures", "text", "common",
-                                                   "sessions-frontend", "sessions-backend", "backendinput", "uibin" };
+  inline constexpr const char* directoryKeys[] = {
+      "parameters",        "images",           "textures",     "text", "common",
+      "sessions-frontend", "sessions-backend", "backendinput", "uibin"};
 
   //! Keys of a parameter file and their values.
   typedef std::map<std::string, std::string> ParameterKeys;

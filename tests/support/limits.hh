@@ -80,7 +80,8 @@ namespace OrvoTest
     const int saved = dup(2);
     dup2(fds[1], 2);
     close(fds[1]);
-    auto restore = [&] {
+    auto restore = [&]
+    {
       std::cerr.flush();
       dup2(saved, 2);
       close(saved);
@@ -110,7 +111,7 @@ namespace OrvoTest
                                   const std::vector<std::string>& args, const std::string& cwd)
   {
     IgnoreFileSizeSignal ignore;
-    std::vector<std::string> all = { limit, "--", program };
+    std::vector<std::string> all = {limit, "--", program};
     all.insert(all.end(), args.begin(), args.end());
     return runProcess("/usr/bin/prlimit", all, cwd);
   }

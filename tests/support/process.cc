@@ -33,8 +33,8 @@ namespace OrvoTest
     // make everything writable again first: tests may have removed write bits
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                   ec);
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
   }
@@ -97,9 +97,15 @@ namespace OrvoTest
     return std::filesystem::exists(path, ec);
   }
 
-  void makeDirectories(const std::string& path) { std::filesystem::create_directories(path); }
+  void makeDirectories(const std::string& path)
+  {
+    std::filesystem::create_directories(path);
+  }
 
-  bool ProcessResult::aborted() const { return signal == SIGABRT; }
+  bool ProcessResult::aborted() const
+  {
+    return signal == SIGABRT;
+  }
 
   namespace
   {
@@ -112,8 +118,8 @@ namespace OrvoTest
     }
   } // namespace
 
-  ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& cwd, int timeoutSeconds)
+  ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                           int timeoutSeconds)
   {
     // Output goes to files rather than pipes: no risk of a full pipe blocking the child.
     TempDir capture("orvo-capture");
@@ -171,6 +177,9 @@ namespace OrvoTest
     return result;
   }
 
-  std::string programPath(const std::string& name) { return std::string(ORVO_BIN_DIR) + "/" + name; }
+  std::string programPath(const std::string& name)
+  {
+    return std::string(ORVO_BIN_DIR) + "/" + name;
+  }
 
 } // namespace OrvoTest

@@ -55,18 +55,18 @@ namespace OrvoTest
   //! What a finished process gave.
   struct ProcessResult
   {
-    int exitStatus = -1;  //!< exit status, or -1 when the process was killed by a signal
-    int signal = 0;       //!< the terminating signal (SIGABRT for abort()), or 0
-    std::string out;      //!< everything written to standard output
-    std::string err;      //!< everything written to standard error
+    int exitStatus = -1; //!< exit status, or -1 when the process was killed by a signal
+    int signal = 0;      //!< the terminating signal (SIGABRT for abort()), or 0
+    std::string out;     //!< everything written to standard output
+    std::string err;     //!< everything written to standard error
 
     bool aborted() const;
   };
 
   //! Runs program with args in the directory cwd, with no standard input, and waits for it.
   //! A program that has not ended after timeoutSeconds is killed (signal SIGKILL is then reported).
-  ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& cwd, int timeoutSeconds = 120);
+  ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                           int timeoutSeconds = 120);
 
   //! The path of one of the system's programs in the build tree (plumerun, windbuild, locfinder).
   std::string programPath(const std::string& name);

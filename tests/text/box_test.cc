@@ -47,7 +47,7 @@ namespace
   public:
     //! setsLeading >= 0: align sets the top state's leading to it
     FixedBox(int id, float w, float a, float d, float stretchWeight = 0.0f, float setsLeading = -1.0f)
-      : id(id), setsLeading(setsLeading)
+        : id(id), setsLeading(setsLeading)
     {
       width = w;
       ascent = a;
@@ -124,10 +124,14 @@ namespace
     std::string word;
     int style;
   };
-  void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
+  void PrintTo(const WordCase& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
 
   class TextBoxMeasure : public BoxTest, public ::testing::WithParamInterface<WordCase>
-  {};
+  {
+  };
 
   TEST_P(TextBoxMeasure, TakesTheFontsWidthAndHeightInLayoutUnits)
   {
@@ -151,10 +155,13 @@ namespace
   }
 
   const WordCase wordCases[] = {
-    {"Plain", "Hello", 0},
-    {"Bold", "Hello", 1},
-    {"ItalicUtf8", "Gr\xc3\xbc\xc3\x9f" "e", 2},
-    {"TruncatedUtf8", "ab\xc3", 0},
+      {"Plain", "Hello", 0},
+      {"Bold", "Hello", 1},
+      {"ItalicUtf8",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e",
+       2},
+      {"TruncatedUtf8", "ab\xc3", 0},
   };
   INSTANTIATE_TEST_SUITE_P(Words, TextBoxMeasure, ::testing::ValuesIn(wordCases),
                            [](const ::testing::TestParamInfo<WordCase>& info) { return info.param.name; });
@@ -174,7 +181,7 @@ namespace
     bold.align(fonts);
     EXPECT_EQ(fonts.top().style, 1);
     italic.align(fonts);
-    EXPECT_EQ(fonts.top().style, 2);  // replaces bold
+    EXPECT_EQ(fonts.top().style, 2); // replaces bold
     font.align(fonts);
     EXPECT_NE(fonts.top().font, fonts.defaultFont);
     leading.align(fonts);
@@ -208,9 +215,12 @@ namespace
   TEST_F(BoxTest, RenderBeforeAlignIsRefused)
   {
     TextBox word("a");
-    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { word.render(Point{0.0f, 0.0f}); }),
-                                       "Dune::InvalidStateException", "render", "dune/orvo/text/box.cc",
-                                       "Error: Boxes need to be aligned before rendering."));
+    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText(
+                                          [&] {
+                                            word.render(Point{0.0f, 0.0f});
+                                          }),
+                                      "Dune::InvalidStateException", "render", "dune/orvo/text/box.cc",
+                                      "Error: Boxes need to be aligned before rendering."));
   }
 
   // --- group boxes ------------------------------------------------------------------------------
@@ -254,17 +264,17 @@ namespace
     glue.align(fonts);
     EXPECT_EQ(glue.width, 7.0f);
     EXPECT_EQ(glue.stretch, 2.0f);
-    EXPECT_EQ(glue.ascent, 5.0f);  // the extremes start at 0
+    EXPECT_EQ(glue.ascent, 5.0f); // the extremes start at 0
     EXPECT_EQ(glue.descent, -1.0f);
     glue.fill(6.0f);
     EXPECT_EQ(glue.fillAmount, 6.0f);
     EXPECT_EQ(first->fillAmount, 3.0f);
     EXPECT_EQ(second->fillAmount, 3.0f);
-    EXPECT_EQ(rigid->fillAmount, 0.0f);  // share of its stretch 0
+    EXPECT_EQ(rigid->fillAmount, 0.0f); // share of its stretch 0
 
     glue.render(Point{0.0f, 0.0f});
     ASSERT_EQ(drawn().size(), 3u);
-    EXPECT_TRUE(near(drawn()[1].origin, Point{6.0f, 0.0f}));  // no spaces, after the first fill
+    EXPECT_TRUE(near(drawn()[1].origin, Point{6.0f, 0.0f})); // no spaces, after the first fill
     EXPECT_TRUE(near(drawn()[2].origin, Point{13.0f, 0.0f}));
   }
 
@@ -292,9 +302,9 @@ namespace
     ASSERT_EQ(areas.size(), 2u);
     EXPECT_EQ(areas.front().eventName, "1");
     const ActiveBox& area = areas.back();
-    EXPECT_EQ(area.eventName, "go on");  // the inner button is not reported
+    EXPECT_EQ(area.eventName, "go on"); // the inner button is not reported
     EXPECT_TRUE(near(area.lower, Point{13.0f, 15.0f}));
-    EXPECT_TRUE(near(area.upper, Point{13.0f + button->width, 21.0f}));  // without the fill
+    EXPECT_TRUE(near(area.upper, Point{13.0f + button->width, 21.0f})); // without the fill
     EXPECT_EQ(button->width, 6.0f);
     EXPECT_EQ(button->fillAmount, 10.0f);
   }
@@ -335,19 +345,21 @@ namespace
     button.print(out, indent);
     par.print(out, indent);
     EXPECT_EQ(out.str(), "GlueBox[ 2 x (3, 0) + 5 ]\n"
-                         "  ImageBox( " + image + " )[ 2 x (3, 0) + 0 ]\n"
-                         "  HorizontalFillBox()[ 0 x (0, 0) + 5 ]\n"
-                         "  AbsoluteBox( 1 2.5 )[ 0 x (0, 0) + 0 ]\n"
-                         "    MBox[ 7 x (3, -1) + 0 ]\n"
-                         "      FixedBox( 1 )[ 2 x (3, -1) + 0 ]\n"
-                         "      ItalicBox()[ 0 x (0, 0) + 0 ]\n"
-                         "      FixedBox( 2 )[ 4 x (1, 0) + 0 ]\n"
-                         "ButtonBox( b )[ 0 x (0, 0) + 0 ]\n"
-                         "  LeadingBox( 0.5 )[ 0 x (0, 0) + 0 ]\n"
-                         "ParBox[ 30 x (0, 0) + 0 ]\n"
-                         "  FontBox( F, 12)[ 0 x (0, 0) + 0 ]\n"
-                         "  ----------------\n"
-                         "  ColorBox( 0.5 1 0 1)[ 0 x (0, 0) + 0 ]\n");
+                         "  ImageBox( " +
+                             image +
+                             " )[ 2 x (3, 0) + 0 ]\n"
+                             "  HorizontalFillBox()[ 0 x (0, 0) + 5 ]\n"
+                             "  AbsoluteBox( 1 2.5 )[ 0 x (0, 0) + 0 ]\n"
+                             "    MBox[ 7 x (3, -1) + 0 ]\n"
+                             "      FixedBox( 1 )[ 2 x (3, -1) + 0 ]\n"
+                             "      ItalicBox()[ 0 x (0, 0) + 0 ]\n"
+                             "      FixedBox( 2 )[ 4 x (1, 0) + 0 ]\n"
+                             "ButtonBox( b )[ 0 x (0, 0) + 0 ]\n"
+                             "  LeadingBox( 0.5 )[ 0 x (0, 0) + 0 ]\n"
+                             "ParBox[ 30 x (0, 0) + 0 ]\n"
+                             "  FontBox( F, 12)[ 0 x (0, 0) + 0 ]\n"
+                             "  ----------------\n"
+                             "  ColorBox( 0.5 1 0 1)[ 0 x (0, 0) + 0 ]\n");
   }
 
   // --- anchored groups --------------------------------------------------------------------------
@@ -355,12 +367,16 @@ namespace
   struct AnchorCase
   {
     char horizontal, vertical;
-    Point origin;  // for content 6 wide, ascent 4, descent -2, anchored at (10, 20)
+    Point origin; // for content 6 wide, ascent 4, descent -2, anchored at (10, 20)
   };
-  void PrintTo(const AnchorCase& c, std::ostream* os) { *os << c.horizontal << c.vertical; }
+  void PrintTo(const AnchorCase& c, std::ostream* os)
+  {
+    *os << c.horizontal << c.vertical;
+  }
 
   class AbsoluteAnchor : public BoxTest, public ::testing::WithParamInterface<AnchorCase>
-  {};
+  {
+  };
 
   TEST_P(AbsoluteAnchor, PlacesTheContent)
   {
@@ -369,7 +385,7 @@ namespace
     box.align(fonts);
     EXPECT_TRUE(near(box.origin(), c.origin)) << show({box.origin()});
     EXPECT_EQ(box.width, 0.0f);
-    box.render(Point{100.0f, 100.0f});  // the point given is not used
+    box.render(Point{100.0f, 100.0f}); // the point given is not used
     ASSERT_EQ(drawn().size(), 1u);
     EXPECT_TRUE(near(drawn()[0].origin, c.origin));
     std::list<ActiveBox> areas;
@@ -379,14 +395,13 @@ namespace
   }
 
   const AnchorCase anchorCases[] = {
-    {'l', 'l', {10.0f, 20.0f}}, {'l', 't', {10.0f, 24.0f}}, {'c', 'c', {7.0f, 21.0f}},
-    {'r', 'b', {4.0f, 18.0f}},  // right end at x = 10, bottom at y = 20
-    {'c', 'b', {7.0f, 18.0f}},
+      {'l', 'l', {10.0f, 20.0f}}, {'l', 't', {10.0f, 24.0f}},
+      {'c', 'c', {7.0f, 21.0f}},  {'r', 'b', {4.0f, 18.0f}}, // right end at x = 10, bottom at y = 20
+      {'c', 'b', {7.0f, 18.0f}},
   };
   INSTANTIATE_TEST_SUITE_P(Anchors, AbsoluteAnchor, ::testing::ValuesIn(anchorCases),
-                           [](const ::testing::TestParamInfo<AnchorCase>& info) {
-                             return std::string(1, info.param.horizontal) + info.param.vertical;
-                           });
+                           [](const ::testing::TestParamInfo<AnchorCase>& info)
+                           { return std::string(1, info.param.horizontal) + info.param.vertical; });
 
   TEST_F(BoxTest, AbsoluteDefaultsToLeftAndTop)
   {
@@ -405,18 +420,20 @@ namespace
       std::string message;
     };
     const Case cases[] = {
-      {'t', 't', "AbsoluteBox: Invalid horizontal relative position: 't'."},
-      {'x', '?', "AbsoluteBox: Invalid horizontal relative position: 'x'."},
-      {'l', 'r', "AbsoluteBox: Invalid vertical relative position: 'r'."},
+        {'t', 't', "AbsoluteBox: Invalid horizontal relative position: 't'."},
+        {'x', '?', "AbsoluteBox: Invalid horizontal relative position: 'x'."},
+        {'l', 'r', "AbsoluteBox: Invalid vertical relative position: 'r'."},
     };
     for (const Case& c : cases)
     {
       std::unique_ptr<FixedBox> child(new FixedBox(1, 1, 1, 0));
       const std::string what = OrvoTest::thrownText(
-        [&] { AbsoluteBox box(Point{0.0f, 0.0f}, {child.get()}, c.horizontal, c.vertical); });
+          [&] {
+            AbsoluteBox box(Point{0.0f, 0.0f}, {child.get()}, c.horizontal, c.vertical);
+          });
       EXPECT_TRUE(OrvoTest::hasDuneForm(what, "Dune::InvalidStateException", "AbsoluteBox", "dune/orvo/text/box.cc",
-                                         c.message));
-      EXPECT_EQ(alive, 1);  // still alive: the caller keeps it
+                                        c.message));
+      EXPECT_EQ(alive, 1); // still alive: the caller keeps it
     }
     EXPECT_EQ(alive, 0);
   }
@@ -435,13 +452,28 @@ namespace
     } kind;
     float width = 0, ascent = 8, descent = -2, setsLeading = -1;
   };
-  Item W(float w) { return {Item::box, w}; }
-  Item T(float w, float a, float d) { return {Item::box, w, a, d}; }
-  Item Z() { return {Item::box, 0, 0, 0}; }
-  Item S(float w, float leading) { return {Item::box, w, 8, -2, leading}; }
+  Item W(float w)
+  {
+    return {Item::box, w};
+  }
+  Item T(float w, float a, float d)
+  {
+    return {Item::box, w, a, d};
+  }
+  Item Z()
+  {
+    return {Item::box, 0, 0, 0};
+  }
+  Item S(float w, float leading)
+  {
+    return {Item::box, w, 8, -2, leading};
+  }
   const Item F{Item::fill};
   const Item B{Item::lineBreak};
-  Item L(float factor) { return {Item::leading, factor}; }
+  Item L(float factor)
+  {
+    return {Item::leading, factor};
+  }
 
   struct ParCase
   {
@@ -452,10 +484,14 @@ namespace
     float ascent, descent;
     std::string warnings;
   };
-  void PrintTo(const ParCase& c, std::ostream* os) { *os << c.name; }
+  void PrintTo(const ParCase& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
 
   class ParBoxBreak : public BoxTest, public ::testing::WithParamInterface<ParCase>
-  {};
+  {
+  };
 
   BoxList build(const std::vector<Item>& items, std::vector<FixedBox*>& fixed)
   {
@@ -500,30 +536,45 @@ namespace
     for (const FixedBox* box : fixed)
       EXPECT_EQ(box->aligned, 1) << "box " << box->id;
     EXPECT_EQ(fonts.states.size(), 1u);
-    EXPECT_EQ(fonts.top().leading, 1.0f);  // changes inside the paragraph end with it
+    EXPECT_EQ(fonts.top().leading, 1.0f); // changes inside the paragraph end with it
   }
 
   // Boxes are 8 above and 2 below the baseline unless given (T); the blank and the leading are 1.
   const ParCase parCases[] = {
-    {"ThreeWordsJustifyTheFirstLine", 25, {W(10), W(10), W(10)}, {{0, 8}, {15, 8}, {0, 19}}, 8, -14, ""},
-    {"FillRightAlignsTheLastLine", 25, {F, W(10)}, {{0, 8}, {15, 8}}, 8, -3, ""},
-    {"OverfullWordStaysAtTheLeft", 25, {W(30)}, {{0, 8}}, 8, -3, "Warning: overful parbox (by 5).\n"},
-    {"OverfullLineIsNotShrunk", 25, {W(30), W(5)}, {{0, 8}, {0, 19}}, 8, -14, "Warning: overful parbox (by 5).\n"},
-    {"TwoBreaksLeaveAnEmptyLine", 25, {W(10), B, B, W(10)}, {{0, 8}, {0, 11}, {0, 12}, {0, 20}}, 8, -15, ""},
-    {"BreakAtTheEndAddsALeading", 25, {W(10), B}, {{0, 8}, {0, 11}}, 8, -4, ""},
-    {"BreakAtTheStartAddsNothing", 25, {B, W(10)}, {{0, 0}, {0, 8}}, 0, -11, ""},
-    {"SpacesShareTheSlack", 22, {W(5), W(5), W(5), W(20)}, {{0, 8}, {8.5f, 8}, {17, 8}, {0, 19}}, 8, -14, ""},
-    {"StretchTakesTheSlackOfABrokenLine", 25, {W(10), F, W(10), W(10)}, {{0, 8}, {11, 8}, {15, 8}, {0, 19}}, 8,
-     -14, ""},
-    {"BreakKeepsTheLineRagged", 22, {W(5), W(5), B, W(5)}, {{0, 8}, {6, 8}, {0, 11}, {0, 19}}, 8, -14, ""},
-    {"ExactFitStaysOnTheLine", 25, {W(10), W(14)}, {{0, 8}, {11, 8}}, 8, -3, ""},
-    {"ZeroWidthBoxTakesNoSpace", 25, {Z(), W(10), W(10)}, {{0, 8}, {0, 8}, {11, 8}}, 8, -3, ""},
-    {"EachLineTakesItsOwnExtremes", 25, {W(10), T(10, 12, -4), W(10)}, {{0, 12}, {15, 12}, {0, 25}}, 12, -16, ""},
-    {"LeadingSetByTheRefusedBoxCountsForTheLineBefore", 25, {W(10), W(10), S(10, 5)}, {{0, 8}, {15, 8}, {0, 23}}, 8,
-     -22, ""},
-    {"LeadingZeroStacksLinesOnEachOther", 25, {L(0), W(10), B, W(10)}, {{0, 8}, {0, 8}, {0, 10}, {0, 18}}, 8, -12,
-     ""},
-    {"Empty", 25, {}, {}, 0, 0, ""},
+      {"ThreeWordsJustifyTheFirstLine", 25, {W(10), W(10), W(10)}, {{0, 8}, {15, 8}, {0, 19}}, 8, -14, ""},
+      {"FillRightAlignsTheLastLine", 25, {F, W(10)}, {{0, 8}, {15, 8}}, 8, -3, ""},
+      {"OverfullWordStaysAtTheLeft", 25, {W(30)}, {{0, 8}}, 8, -3, "Warning: overful parbox (by 5).\n"},
+      {"OverfullLineIsNotShrunk", 25, {W(30), W(5)}, {{0, 8}, {0, 19}}, 8, -14, "Warning: overful parbox (by 5).\n"},
+      {"TwoBreaksLeaveAnEmptyLine", 25, {W(10), B, B, W(10)}, {{0, 8}, {0, 11}, {0, 12}, {0, 20}}, 8, -15, ""},
+      {"BreakAtTheEndAddsALeading", 25, {W(10), B}, {{0, 8}, {0, 11}}, 8, -4, ""},
+      {"BreakAtTheStartAddsNothing", 25, {B, W(10)}, {{0, 0}, {0, 8}}, 0, -11, ""},
+      {"SpacesShareTheSlack", 22, {W(5), W(5), W(5), W(20)}, {{0, 8}, {8.5f, 8}, {17, 8}, {0, 19}}, 8, -14, ""},
+      {"StretchTakesTheSlackOfABrokenLine",
+       25,
+       {W(10), F, W(10), W(10)},
+       {{0, 8}, {11, 8}, {15, 8}, {0, 19}},
+       8,
+       -14,
+       ""},
+      {"BreakKeepsTheLineRagged", 22, {W(5), W(5), B, W(5)}, {{0, 8}, {6, 8}, {0, 11}, {0, 19}}, 8, -14, ""},
+      {"ExactFitStaysOnTheLine", 25, {W(10), W(14)}, {{0, 8}, {11, 8}}, 8, -3, ""},
+      {"ZeroWidthBoxTakesNoSpace", 25, {Z(), W(10), W(10)}, {{0, 8}, {0, 8}, {11, 8}}, 8, -3, ""},
+      {"EachLineTakesItsOwnExtremes", 25, {W(10), T(10, 12, -4), W(10)}, {{0, 12}, {15, 12}, {0, 25}}, 12, -16, ""},
+      {"LeadingSetByTheRefusedBoxCountsForTheLineBefore",
+       25,
+       {W(10), W(10), S(10, 5)},
+       {{0, 8}, {15, 8}, {0, 23}},
+       8,
+       -22,
+       ""},
+      {"LeadingZeroStacksLinesOnEachOther",
+       25,
+       {L(0), W(10), B, W(10)},
+       {{0, 8}, {0, 8}, {0, 10}, {0, 18}},
+       8,
+       -12,
+       ""},
+      {"Empty", 25, {}, {}, 0, 0, ""},
   };
   INSTANTIATE_TEST_SUITE_P(Lines, ParBoxBreak, ::testing::ValuesIn(parCases),
                            [](const ::testing::TestParamInfo<ParCase>& info) { return info.param.name; });
@@ -558,7 +609,7 @@ namespace
     // the top-left corner at (5, 30)
     par.render(Point{5.0f, 30.0f + par.ascent});
     const std::vector<std::pair<int, Point>> expected = {
-      {1, {5, 38}}, {2, {16, 38}}, {3, {16, 49}}, {4, {37, 38}}, {5, {5, 61}}};
+        {1, {5, 38}}, {2, {16, 38}}, {3, {16, 49}}, {4, {37, 38}}, {5, {5, 61}}};
     ASSERT_EQ(drawn().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
@@ -591,12 +642,18 @@ namespace
   {
     ParBox par(10, {new FixedBox(1, 1, 1, 0)});
     std::list<ActiveBox> areas;
-    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { par.render(Point{0.0f, 0.0f}); }),
-                                       "Dune::InvalidStateException", "render", "dune/orvo/text/box.cc",
-                                       "Error: Boxes need to be aligned before rendering."));
-    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { par.gatherActive(Point{0.0f, 0.0f}, areas); }),
-                                       "Dune::InvalidStateException", "gatherActive", "dune/orvo/text/box.cc",
-                                       "Error: Boxes need to be aligned before gathering active boxes."));
+    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText(
+                                          [&] {
+                                            par.render(Point{0.0f, 0.0f});
+                                          }),
+                                      "Dune::InvalidStateException", "render", "dune/orvo/text/box.cc",
+                                      "Error: Boxes need to be aligned before rendering."));
+    EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText(
+                                          [&] {
+                                            par.gatherActive(Point{0.0f, 0.0f}, areas);
+                                          }),
+                                      "Dune::InvalidStateException", "gatherActive", "dune/orvo/text/box.cc",
+                                      "Error: Boxes need to be aligned before gathering active boxes."));
     ParBox empty(10, {});
     EXPECT_NO_THROW(empty.render(Point{0.0f, 0.0f}));
     EXPECT_NO_THROW(empty.gatherActive(Point{0.0f, 0.0f}, areas));
@@ -631,11 +688,11 @@ namespace
     ASSERT_EQ(p.size(), 5u);
     const float tolerance = 1e-3f;
     EXPECT_EQ(p[0][0], 0.0f);
-    EXPECT_NEAR(p[2][0] + w[2], width, tolerance);            // flush with the right edge
-    EXPECT_NEAR(p[1][0] - w[0], p[2][0] - p[1][0] - w[1], tolerance);  // equal spaces
+    EXPECT_NEAR(p[2][0] + w[2], width, tolerance);                    // flush with the right edge
+    EXPECT_NEAR(p[1][0] - w[0], p[2][0] - p[1][0] - w[1], tolerance); // equal spaces
     EXPECT_GT(p[1][0] - w[0], s0);
     EXPECT_EQ(p[3][0], 0.0f);
-    EXPECT_NEAR(p[4][0], w[3] + s0, tolerance);                // ragged: the plain blank
+    EXPECT_NEAR(p[4][0], w[3] + s0, tolerance); // ragged: the plain blank
     EXPECT_NEAR(p[0][1], a, tolerance);
     EXPECT_NEAR(p[3][1], a - d + leading + a, tolerance);
     EXPECT_NEAR(par.ascent - par.descent, 2 * (a - d + leading), tolerance);
@@ -653,7 +710,7 @@ namespace
     EXPECT_EQ(p[2][1], float(large.ascent()));
     EXPECT_EQ(par.ascent, float(large.ascent()));
     EXPECT_FLOAT_EQ(par.descent, float(large.ascent() - (large.ascent() - large.descent())) -
-                                   float(small.ascent() - small.descent()) * 0.2f);
+                                     float(small.ascent() - small.descent()) * 0.2f);
   }
 
   // --- pictures and pixels ----------------------------------------------------------------------
@@ -729,10 +786,13 @@ namespace
     {
       const std::string message = "Unable to open '" + installation->images + file + "'.";
       EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { ImageBox box(0, 3, file); }), "Dune::IOError",
-                                         "ImageBox", "dune/orvo/text/box.cc", message));
+                                        "ImageBox", "dune/orvo/text/box.cc", message));
       ImageBox sized(2, 3, file);
-      EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { sized.render(Point{0.0f, 3.0f}); }),
-                                         "Dune::IOError", "render", "dune/orvo/text/box.cc", message));
+      EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText(
+                                            [&] {
+                                              sized.render(Point{0.0f, 3.0f});
+                                            }),
+                                        "Dune::IOError", "render", "dune/orvo/text/box.cc", message));
     }
     const std::string absolute = installation->images + "green.ppm";
     EXPECT_THROW(ImageBox(0, 3, absolute), Dune::IOError);
@@ -764,9 +824,10 @@ namespace
       bool leaves;
     };
     const Case cases[] = {
-      {"dir/", "in.txt", false},     {"dir/", "same.txt", false},    {"dir/", "up.txt", true},
-      {"dir/", "sibling.txt", true}, {"dir/", "missing.txt", false}, {"link/", "in.txt", false},
-      {"link/", "up.txt", true},     {"dir/", ".", true},
+        {"dir/", "in.txt", false},      {"dir/", "same.txt", false},
+        {"dir/", "up.txt", true},       {"dir/", "sibling.txt", true},
+        {"dir/", "missing.txt", false}, {"link/", "in.txt", false},
+        {"link/", "up.txt", true},      {"dir/", ".", true},
     };
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
@@ -827,7 +888,7 @@ namespace
       fonts.top().style = style;
       TextBox word("Wide");
       word.align(fonts);
-      TTF_SetFontStyle(fonts.defaultFont->font, 1 - style);  // another measurement in between
+      TTF_SetFontStyle(fonts.defaultFont->font, 1 - style); // another measurement in between
       word.render(Point{4.0f, 4.0f + word.ascent});
       const OrvoTest::Image image = readPixels();
       ink[style] = OrvoTest::findOther(image, {0, 0, 0}, 64).count;
@@ -835,7 +896,7 @@ namespace
       EXPECT_GE(box.left, 4);
       EXPECT_LE(box.right, 4 + int(word.width) + 1);
     }
-    EXPECT_GT(ink[1], ink[0] * 11 / 10);  // bold has clearly more ink
+    EXPECT_GT(ink[1], ink[0] * 11 / 10); // bold has clearly more ink
     glDisable(GL_BLEND);
   }
 

@@ -67,84 +67,96 @@ namespace
     std::string markup;
     std::string print;
   };
-  void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+  void PrintTo(const PrintCase& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
 
   class TextParserPrint : public TextParserTest, public ::testing::WithParamInterface<PrintCase>
-  {};
+  {
+  };
 
-  TEST_P(TextParserPrint, GivesTheBoxes) { EXPECT_EQ(parseAndDump(GetParam().markup), GetParam().print); }
+  TEST_P(TextParserPrint, GivesTheBoxes)
+  {
+    EXPECT_EQ(parseAndDump(GetParam().markup), GetParam().print);
+  }
 
   const PrintCase wordCases[] = {
-    {"Empty", "", ""},
-    {"OnlyBlanks", " \t\r\n  \n", ""},
-    {"TwoBlanksBetweenWords", "  a  b ", "TextBox( a )" UNALIGNED "TextBox( b )" UNALIGNED},
-    {"DoubledBackslashBreaks", "a\\\\b", "TextBox( a )" UNALIGNED "----------------\nTextBox( b )" UNALIGNED},
-    {"BracesHashPercentAreWordBytes", "{x} #y% z}",
-     "TextBox( {x} )" UNALIGNED "TextBox( #y% )" UNALIGNED "TextBox( z} )" UNALIGNED},
-    {"MultiByteAndControlBytesStayInTheWord", "Gr\xc3\xbc\xc3\x9f" "e\fx\x01y", "TextBox( Gr\xc3\xbc\xc3\x9f" "e\fx\x01y )" UNALIGNED},
-    {"CommandEndsAtABlank", "\\bf a", "BoldBox()" UNALIGNED "TextBox( a )" UNALIGNED},
-    {"CommandEndsAtAnUpperCaseLetter", "\\bfA", "BoldBox()" UNALIGNED "TextBox( A )" UNALIGNED},
-    {"GroupAfterABlankIsAWord", "\\bf {a}", "BoldBox()" UNALIGNED "TextBox( {a} )" UNALIGNED},
-    {"CommandEndsTheWordBeforeIt", "a\\it\\hfill b",
-     "TextBox( a )" UNALIGNED "ItalicBox()" UNALIGNED "HorizontalFillBox()" UNALIGNED "TextBox( b )" UNALIGNED},
-    {"BackslashInAnArgumentDoesNotEscape", "\\font{a\\}{1}b}", "FontBox( a\\, 1)" UNALIGNED "TextBox( b} )" UNALIGNED},
+      {"Empty", "", ""},
+      {"OnlyBlanks", " \t\r\n  \n", ""},
+      {"TwoBlanksBetweenWords", "  a  b ", "TextBox( a )" UNALIGNED "TextBox( b )" UNALIGNED},
+      {"DoubledBackslashBreaks", "a\\\\b", "TextBox( a )" UNALIGNED "----------------\nTextBox( b )" UNALIGNED},
+      {"BracesHashPercentAreWordBytes", "{x} #y% z}",
+       "TextBox( {x} )" UNALIGNED "TextBox( #y% )" UNALIGNED "TextBox( z} )" UNALIGNED},
+      {"MultiByteAndControlBytesStayInTheWord",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e\fx\x01y",
+       "TextBox( Gr\xc3\xbc\xc3\x9f"
+       "e\fx\x01y )" UNALIGNED},
+      {"CommandEndsAtABlank", "\\bf a", "BoldBox()" UNALIGNED "TextBox( a )" UNALIGNED},
+      {"CommandEndsAtAnUpperCaseLetter", "\\bfA", "BoldBox()" UNALIGNED "TextBox( A )" UNALIGNED},
+      {"GroupAfterABlankIsAWord", "\\bf {a}", "BoldBox()" UNALIGNED "TextBox( {a} )" UNALIGNED},
+      {"CommandEndsTheWordBeforeIt", "a\\it\\hfill b",
+       "TextBox( a )" UNALIGNED "ItalicBox()" UNALIGNED "HorizontalFillBox()" UNALIGNED "TextBox( b )" UNALIGNED},
+      {"BackslashInAnArgumentDoesNotEscape", "\\font{a\\}{1}b}",
+       "FontBox( a\\, 1)" UNALIGNED "TextBox( b} )" UNALIGNED},
   };
   INSTANTIATE_TEST_SUITE_P(Words, TextParserPrint, ::testing::ValuesIn(wordCases),
                            [](const ::testing::TestParamInfo<PrintCase>& info) { return info.param.name; });
 
   const PrintCase boxCases[] = {
-    {"Leading", "\\leading{ 1.5 }", "LeadingBox( 1.5 )" UNALIGNED},
-    {"FontNameAsWritten", "\\font{Serif Bold}{ 12 }", "FontBox( Serif Bold, 12)" UNALIGNED},
-    {"ColorNumbers", "\\color{1,0,0}", "ColorBox( 1 0 0 1)" UNALIGNED},
-    {"ColorNumbersWithBlanks", "\\color{1, 0.5 ,0}", "ColorBox( 1 0.5 0 1)" UNALIGNED},
-    {"ColorTrailingComma", "\\color{0,1,0,}", "ColorBox( 0 1 0 1)" UNALIGNED},
-    {"ColorOutOfRangeKept", "\\color{-1,2,300}", "ColorBox( -1 2 300 1)" UNALIGNED},
-    {"ColorNamed", "\\color{sky}", "ColorBox( 0.25 0.5 1 1)" UNALIGNED},
-    {"ColorUnknownNameIsBlack", "\\color{nosuchcolour}", "ColorBox( 0 0 0 1)" UNALIGNED},
-    {"Glue", "\\glue{a \\bf b}",
-     "GlueBox" UNALIGNED "  TextBox( a )" UNALIGNED "  BoldBox()" UNALIGNED "  TextBox( b )" UNALIGNED},
-    {"MBoxNested", "\\mbox{a\\glue{b}}", "MBox" UNALIGNED "  TextBox( a )" UNALIGNED "  GlueBox" UNALIGNED
-                                         "    TextBox( b )" UNALIGNED},
-    {"ButtonNameAsWritten", "\\button{go {on}}{a \\color{1,0,0}b}",
-     "ButtonBox( go {on} )" UNALIGNED "  TextBox( a )" UNALIGNED "  ColorBox( 1 0 0 1)" UNALIGNED
-     "  TextBox( b )" UNALIGNED},
-    {"AbsoluteThreeArguments", "\\absolute{1.5}{-2}{a}",
-     "AbsoluteBox( 1.5 -2 )" UNALIGNED "  MBox" UNALIGNED "    TextBox( a )" UNALIGNED},
-    {"AbsoluteWithAnchors", "\\absolute{rb}{3}{4}{a b}",
-     "AbsoluteBox( 3 4 )" UNALIGNED "  MBox" UNALIGNED "    TextBox( a )" UNALIGNED "    TextBox( b )" UNALIGNED},
-    {"ParBox", "\\parbox{10}{a\\\\b}",
-     "ParBox[ 10 x (0, 0) + 0 ]\n  TextBox( a )" UNALIGNED "  ----------------\n  TextBox( b )" UNALIGNED},
+      {"Leading", "\\leading{ 1.5 }", "LeadingBox( 1.5 )" UNALIGNED},
+      {"FontNameAsWritten", "\\font{Serif Bold}{ 12 }", "FontBox( Serif Bold, 12)" UNALIGNED},
+      {"ColorNumbers", "\\color{1,0,0}", "ColorBox( 1 0 0 1)" UNALIGNED},
+      {"ColorNumbersWithBlanks", "\\color{1, 0.5 ,0}", "ColorBox( 1 0.5 0 1)" UNALIGNED},
+      {"ColorTrailingComma", "\\color{0,1,0,}", "ColorBox( 0 1 0 1)" UNALIGNED},
+      {"ColorOutOfRangeKept", "\\color{-1,2,300}", "ColorBox( -1 2 300 1)" UNALIGNED},
+      {"ColorNamed", "\\color{sky}", "ColorBox( 0.25 0.5 1 1)" UNALIGNED},
+      {"ColorUnknownNameIsBlack", "\\color{nosuchcolour}", "ColorBox( 0 0 0 1)" UNALIGNED},
+      {"Glue", "\\glue{a \\bf b}",
+       "GlueBox" UNALIGNED "  TextBox( a )" UNALIGNED "  BoldBox()" UNALIGNED "  TextBox( b )" UNALIGNED},
+      {"MBoxNested", "\\mbox{a\\glue{b}}",
+       "MBox" UNALIGNED "  TextBox( a )" UNALIGNED "  GlueBox" UNALIGNED "    TextBox( b )" UNALIGNED},
+      {"ButtonNameAsWritten", "\\button{go {on}}{a \\color{1,0,0}b}",
+       "ButtonBox( go {on} )" UNALIGNED "  TextBox( a )" UNALIGNED "  ColorBox( 1 0 0 1)" UNALIGNED
+       "  TextBox( b )" UNALIGNED},
+      {"AbsoluteThreeArguments", "\\absolute{1.5}{-2}{a}",
+       "AbsoluteBox( 1.5 -2 )" UNALIGNED "  MBox" UNALIGNED "    TextBox( a )" UNALIGNED},
+      {"AbsoluteWithAnchors", "\\absolute{rb}{3}{4}{a b}",
+       "AbsoluteBox( 3 4 )" UNALIGNED "  MBox" UNALIGNED "    TextBox( a )" UNALIGNED "    TextBox( b )" UNALIGNED},
+      {"ParBox", "\\parbox{10}{a\\\\b}",
+       "ParBox[ 10 x (0, 0) + 0 ]\n  TextBox( a )" UNALIGNED "  ----------------\n  TextBox( b )" UNALIGNED},
   };
   INSTANTIATE_TEST_SUITE_P(Commands, TextParserPrint, ::testing::ValuesIn(boxCases),
                            [](const ::testing::TestParamInfo<PrintCase>& info) { return info.param.name; });
 
   const PrintCase macroCases[] = {
-    {"Placeholders", "\\def{and}{#0 and #1}\\and{a}{b}",
-     "TextBox( a )" UNALIGNED "TextBox( and )" UNALIGNED "TextBox( b )" UNALIGNED},
-    {"OneDigitPlaceholders", "\\def{x}{#10}\\x{a}{b}", "TextBox( b0 )" UNALIGNED},
-    {"BodyWithoutPlaceholdersIgnoresArguments", "\\def{x}{plain}\\x{a}{b}", "TextBox( plain )" UNALIGNED},
-    {"EmptyBody", "\\def{x}{}\\x", ""},
-    {"ArgumentTextIsNotScannedAgain", "\\def{x}{#0}\\x{#1}", "TextBox( #1 )" UNALIGNED},
-    {"PlaceholderInsideACommandsGroup", "\\def{x}{\\glue{#0}}\\x{a}", "GlueBox" UNALIGNED "  TextBox( a )" UNALIGNED},
-    {"WordsEndAtTheExpansionsBorders", "\\def{x}{b}a\\x{}c",
-     "TextBox( a )" UNALIGNED "TextBox( b )" UNALIGNED "TextBox( c )" UNALIGNED},
-    {"CommandsBeforeMacros", "\\def{bf}{word}\\bf", "BoldBox()" UNALIGNED},
-    {"EmptyNameMacro", "\\def{}{e}a\\ b", "TextBox( a )" UNALIGNED "TextBox( e )" UNALIGNED "TextBox( b )" UNALIGNED},
-    {"DefReplaces", "\\def{x}{1}\\def{x}{2}\\x", "TextBox( 2 )" UNALIGNED},
-    {"Undef", "\\def{x}{1}\\undef{x}\\undef{y}\\ifdef{x}{yes}{no}", "TextBox( no )" UNALIGNED},
-    {"IfDefOnACommandTakesTheElse", "\\ifdef{bf}{yes}{no}", "TextBox( no )" UNALIGNED},
-    {"IfDefOnAnEmptyMacro", "\\def{x}{}\\ifdef{x}{yes}", "TextBox( yes )" UNALIGNED},
-    {"IfDefWithoutElse", "\\ifdef{x}{yes}", ""},
-    {"IfEqEqual", "\\def{a}{1}\\def{b}{1}\\ifeq{a}{b}{same}", "TextBox( same )" UNALIGNED},
-    {"IfEqComparesBytes", "\\def{a}{1}\\def{b}{01}\\ifeq{a}{b}{same}", ""},
-    {"IfEqElse", "\\def{a}{1}\\def{b}{01}\\ifeq{a}{b}{same}{other}", "TextBox( other )" UNALIGNED},
-    {"AdvanceNegative", "\\def{n}{-1}\\advance{n}\\n", "TextBox( 0 )" UNALIGNED},
-    {"AdvanceBlanks", "\\def{n}{ 5 }\\advance{n}\\n", "TextBox( 6 )" UNALIGNED},
-    {"AdvanceLeadingZeros", "\\def{n}{007}\\advance{n}\\advance{n}\\n", "TextBox( 9 )" UNALIGNED},
-    {"DefinitionInAGroupHoldsAfterIt", "\\glue{\\def{x}{in}}\\x", "GlueBox" UNALIGNED "TextBox( in )" UNALIGNED},
-    {"DefinitionInABodyHoldsAfterIt", "\\def{m}{\\def{x}{y}}\\m\\x", "TextBox( y )" UNALIGNED},
-    {"ConditionsParseIntoTheList", "a\\ifdef{q}{}{b \\\\}c",
-     "TextBox( a )" UNALIGNED "TextBox( b )" UNALIGNED "----------------\nTextBox( c )" UNALIGNED},
+      {"Placeholders", "\\def{and}{#0 and #1}\\and{a}{b}",
+       "TextBox( a )" UNALIGNED "TextBox( and )" UNALIGNED "TextBox( b )" UNALIGNED},
+      {"OneDigitPlaceholders", "\\def{x}{#10}\\x{a}{b}", "TextBox( b0 )" UNALIGNED},
+      {"BodyWithoutPlaceholdersIgnoresArguments", "\\def{x}{plain}\\x{a}{b}", "TextBox( plain )" UNALIGNED},
+      {"EmptyBody", "\\def{x}{}\\x", ""},
+      {"ArgumentTextIsNotScannedAgain", "\\def{x}{#0}\\x{#1}", "TextBox( #1 )" UNALIGNED},
+      {"PlaceholderInsideACommandsGroup", "\\def{x}{\\glue{#0}}\\x{a}", "GlueBox" UNALIGNED "  TextBox( a )" UNALIGNED},
+      {"WordsEndAtTheExpansionsBorders", "\\def{x}{b}a\\x{}c",
+       "TextBox( a )" UNALIGNED "TextBox( b )" UNALIGNED "TextBox( c )" UNALIGNED},
+      {"CommandsBeforeMacros", "\\def{bf}{word}\\bf", "BoldBox()" UNALIGNED},
+      {"EmptyNameMacro", "\\def{}{e}a\\ b", "TextBox( a )" UNALIGNED "TextBox( e )" UNALIGNED "TextBox( b )" UNALIGNED},
+      {"DefReplaces", "\\def{x}{1}\\def{x}{2}\\x", "TextBox( 2 )" UNALIGNED},
+      {"Undef", "\\def{x}{1}\\undef{x}\\undef{y}\\ifdef{x}{yes}{no}", "TextBox( no )" UNALIGNED},
+      {"IfDefOnACommandTakesTheElse", "\\ifdef{bf}{yes}{no}", "TextBox( no )" UNALIGNED},
+      {"IfDefOnAnEmptyMacro", "\\def{x}{}\\ifdef{x}{yes}", "TextBox( yes )" UNALIGNED},
+      {"IfDefWithoutElse", "\\ifdef{x}{yes}", ""},
+      {"IfEqEqual", "\\def{a}{1}\\def{b}{1}\\ifeq{a}{b}{same}", "TextBox( same )" UNALIGNED},
+      {"IfEqComparesBytes", "\\def{a}{1}\\def{b}{01}\\ifeq{a}{b}{same}", ""},
+      {"IfEqElse", "\\def{a}{1}\\def{b}{01}\\ifeq{a}{b}{same}{other}", "TextBox( other )" UNALIGNED},
+      {"AdvanceNegative", "\\def{n}{-1}\\advance{n}\\n", "TextBox( 0 )" UNALIGNED},
+      {"AdvanceBlanks", "\\def{n}{ 5 }\\advance{n}\\n", "TextBox( 6 )" UNALIGNED},
+      {"AdvanceLeadingZeros", "\\def{n}{007}\\advance{n}\\advance{n}\\n", "TextBox( 9 )" UNALIGNED},
+      {"DefinitionInAGroupHoldsAfterIt", "\\glue{\\def{x}{in}}\\x", "GlueBox" UNALIGNED "TextBox( in )" UNALIGNED},
+      {"DefinitionInABodyHoldsAfterIt", "\\def{m}{\\def{x}{y}}\\m\\x", "TextBox( y )" UNALIGNED},
+      {"ConditionsParseIntoTheList", "a\\ifdef{q}{}{b \\\\}c",
+       "TextBox( a )" UNALIGNED "TextBox( b )" UNALIGNED "----------------\nTextBox( c )" UNALIGNED},
   };
   INSTANTIATE_TEST_SUITE_P(Macros, TextParserPrint, ::testing::ValuesIn(macroCases),
                            [](const ::testing::TestParamInfo<PrintCase>& info) { return info.param.name; });
@@ -186,14 +198,14 @@ namespace
       int next;
     };
     const Case cases[] = {
-      {"bf{x}{y{z}} w", "bf", {"x", "y{z}"}, ' '},
-      {"\\x", "newline", {}, 'x'},
-      {"\\{a}", "newline", {"a"}, EOF},
-      {"abc", "abc", {}, EOF},
-      {"Bf", "", {}, 'B'},
-      {"", "", {}, EOF},
-      {"it{}\xff", "it", {""}, 0xff},
-      {"x {a}", "x", {}, ' '},
+        {"bf{x}{y{z}} w", "bf", {"x", "y{z}"}, ' '},
+        {"\\x", "newline", {}, 'x'},
+        {"\\{a}", "newline", {"a"}, EOF},
+        {"abc", "abc", {}, EOF},
+        {"Bf", "", {}, 'B'},
+        {"", "", {}, EOF},
+        {"it{}\xff", "it", {""}, 0xff},
+        {"x {a}", "x", {}, ' '},
     };
     for (const Case& c : cases)
     {
@@ -214,12 +226,12 @@ namespace
     EXPECT_EQ(TextParser::parseValue<float>("-.5"), -0.5f);
     for (const std::string text : {"12px", "", " ", "1,5", "0x10", "1e2", "12.5", "99999999999"})
       EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { TextParser::parseValue<int>(text); }),
-                                         "Dune::InvalidStateException", "parseValue", "dune/orvo/text/parser.cc",
-                                         "Invalid Parameter (" + text + ")."));
+                                        "Dune::InvalidStateException", "parseValue", "dune/orvo/text/parser.cc",
+                                        "Invalid Parameter (" + text + ")."));
     for (const std::string text : {"12px", "", "1,5", "inf", "nan", "1e99", "1e"})
       EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { TextParser::parseValue<float>(text); }),
-                                         "Dune::InvalidStateException", "parseValue", "dune/orvo/text/parser.cc",
-                                         "Invalid Parameter (" + text + ")."));
+                                        "Dune::InvalidStateException", "parseValue", "dune/orvo/text/parser.cc",
+                                        "Invalid Parameter (" + text + ")."));
   }
 
   // --- errors -----------------------------------------------------------------------------------
@@ -232,10 +244,14 @@ namespace
     std::string message;
     std::string file = "dune/orvo/text/parser.cc";
   };
-  void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+  void PrintTo(const ErrorCase& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
 
   class TextParserError : public TextParserTest, public ::testing::WithParamInterface<ErrorCase>
-  {};
+  {
+  };
 
   TEST_P(TextParserError, EndsTheParse)
   {
@@ -247,55 +263,56 @@ namespace
   const std::string wrong10 = "Wrong number of arguments (1, should be 0).";
 
   const ErrorCase errorCases[] = {
-    {"LongerName", "\\bfx", "operator()", "Invalid command 'bfx' encountered."},
-    {"UpperCaseAfterBackslash", "\\Bf", "operator()", "Invalid command '' encountered."},
-    {"DigitAfterBackslash", "\\1", "operator()", "Invalid command '' encountered."},
-    {"BackslashLast", "a\\", "operator()", "Invalid command '' encountered."},
-    {"BoldWithAGroup", "\\bf{}", "checkNumArgs", wrong10},
-    {"ItalicWithAGroup", "\\it{}", "checkNumArgs", wrong10},
-    {"FillWithAGroup", "\\hfill{}", "checkNumArgs", wrong10},
-    {"NewlineWithAGroup", "\\\\{}", "checkNumArgs", wrong10},
-    {"DefOneArgument", "\\def{a}", "checkNumArgs", "Wrong number of arguments (1, should be 2)."},
-    {"UndefTwoArguments", "\\undef{a}{b}", "checkNumArgs", "Wrong number of arguments (2, should be 1)."},
-    {"InputNoArgument", "\\input", "checkNumArgs", "Wrong number of arguments (0, should be 1)."},
-    {"ImageTwoArguments", "\\image{1}{2}", "checkNumArgs", "Wrong number of arguments (2, should be 3)."},
-    {"ButtonOneArgument", "\\button{a}", "checkNumArgs", "Wrong number of arguments (1, should be 2)."},
-    {"FontOneArgument", "\\font{F}", "checkNumArgs", "Wrong number of arguments (1, should be 2)."},
-    {"CountBeforeNumbers", "\\parbox{w}", "checkNumArgs", "Wrong number of arguments (1, should be 2)."},
-    {"Unterminated", "\\glue{a{b}", "parseCommand", "unterminated argument."},
-    {"UnterminatedSecondGroup", "\\def{a}{", "parseCommand", "unterminated argument."},
-    {"TooFewMacroArguments", "\\def{and}{#0 and #1}\\and{a}", "operator()", "Macro and called with too few arguments."},
-    {"HashAtTheEndOfABody", "\\def{x}{a#}\\x", "operator()", "Macro x invalid."},
-    {"DoubledHash", "\\def{x}{##0}\\x{a}", "operator()", "Macro x invalid."},
-    {"HashBeforeALetter", "\\def{x}{#a}\\x{a}", "operator()", "Macro x invalid."},
-    {"LeadingUnit", "\\leading{12px}", "parseValue", "Invalid Parameter (12px)."},
-    {"FontSizeFraction", "\\font{F}{12.5}", "parseValue", "Invalid Parameter (12.5)."},
-    {"ImageWidth", "\\image{a}{b}{f}", "parseValue", "Invalid Parameter (a)."},
-    {"ImageHeight", "\\image{1}{b}{f}", "parseValue", "Invalid Parameter (b)."},
-    {"ParBoxWidth", "\\parbox{w}{a}", "parseValue", "Invalid Parameter (w)."},
-    {"ColorTwoPieces", "\\color{1,0}", "execute", "Invalid Number of Arguements"},
-    {"ColorEmpty", "\\color{}", "execute", "Invalid Number of Arguements"},
-    {"ColorFourPieces", "\\color{1,0,0,1}", "execute", "Invalid Number of Arguements"},
-    {"ColorEmptyPiece", "\\color{1,,0}", "parseValue", "Invalid Parameter ()."},
-    {"IfDefOneArgument", "\\ifdef{x}", "execute", "Wrong number of arguments (1)."},
-    {"IfDefFourArguments", "\\ifdef{x}{a}{b}{c}", "execute", "Wrong number of arguments (4)."},
-    {"IfEqTwoArguments", "\\ifeq{a}{b}", "execute", "Wrong number of arguments (2)."},
-    {"IfEqFirstUndefined", "\\ifeq{a}{b}{c}", "execute", "Macro a not defined."},
-    {"IfEqSecondUndefined", "\\def{a}{}\\ifeq{a}{b}{c}", "execute", "Macro b not defined."},
-    {"AdvanceUndefined", "\\advance{n}", "execute", "Macro n not defined."},
-    {"AdvanceNotANumber", "\\def{n}{5a}\\advance{n}", "parseValue", "Invalid Parameter (5a)."},
-    {"AdvanceBeyondInt", "\\def{n}{2147483647}\\advance{n}", "execute", "Invalid Parameter (2147483647)."},
-    {"AbsoluteTwoArguments", "\\absolute{1}{2}", "execute", "Wrong number of arguments (2)."},
-    {"AbsoluteFiveArguments", "\\absolute{lt}{1}{2}{a}{b}", "execute", "Wrong number of arguments (5)."},
-    {"AbsoluteBadXBeforeAnchors", "\\absolute{l}{x}{2}{a}", "parseValue", "Invalid Parameter (x)."},
-    {"AbsoluteOneAnchor", "\\absolute{l}{1}{2}{a}", "execute", "Invalid relative position: 'l'."},
-    {"AbsoluteHorizontalAnchor", "\\absolute{xt}{1}{2}{a}", "AbsoluteBox",
-     "AbsoluteBox: Invalid horizontal relative position: 'x'.", "dune/orvo/text/box.cc"},
-    {"AbsoluteVerticalAnchor", "\\absolute{rr}{1}{2}{a}", "AbsoluteBox",
-     "AbsoluteBox: Invalid vertical relative position: 'r'.", "dune/orvo/text/box.cc"},
-    {"ErrorInsideAGroup", "\\mbox{a \\glue{\\nope}}", "operator()", "Invalid command 'nope' encountered."},
-    {"SelfCallingMacro", "\\def{a}{x\\a}\\a", "operator()", "Markup nested more than 256 levels deep."},
-    {"SelfNestingGroup", "\\def{a}{\\glue{\\a}}\\a", "operator()", "Markup nested more than 256 levels deep."},
+      {"LongerName", "\\bfx", "operator()", "Invalid command 'bfx' encountered."},
+      {"UpperCaseAfterBackslash", "\\Bf", "operator()", "Invalid command '' encountered."},
+      {"DigitAfterBackslash", "\\1", "operator()", "Invalid command '' encountered."},
+      {"BackslashLast", "a\\", "operator()", "Invalid command '' encountered."},
+      {"BoldWithAGroup", "\\bf{}", "checkNumArgs", wrong10},
+      {"ItalicWithAGroup", "\\it{}", "checkNumArgs", wrong10},
+      {"FillWithAGroup", "\\hfill{}", "checkNumArgs", wrong10},
+      {"NewlineWithAGroup", "\\\\{}", "checkNumArgs", wrong10},
+      {"DefOneArgument", "\\def{a}", "checkNumArgs", "Wrong number of arguments (1, should be 2)."},
+      {"UndefTwoArguments", "\\undef{a}{b}", "checkNumArgs", "Wrong number of arguments (2, should be 1)."},
+      {"InputNoArgument", "\\input", "checkNumArgs", "Wrong number of arguments (0, should be 1)."},
+      {"ImageTwoArguments", "\\image{1}{2}", "checkNumArgs", "Wrong number of arguments (2, should be 3)."},
+      {"ButtonOneArgument", "\\button{a}", "checkNumArgs", "Wrong number of arguments (1, should be 2)."},
+      {"FontOneArgument", "\\font{F}", "checkNumArgs", "Wrong number of arguments (1, should be 2)."},
+      {"CountBeforeNumbers", "\\parbox{w}", "checkNumArgs", "Wrong number of arguments (1, should be 2)."},
+      {"Unterminated", "\\glue{a{b}", "parseCommand", "unterminated argument."},
+      {"UnterminatedSecondGroup", "\\def{a}{", "parseCommand", "unterminated argument."},
+      {"TooFewMacroArguments", "\\def{and}{#0 and #1}\\and{a}", "operator()",
+       "Macro and called with too few arguments."},
+      {"HashAtTheEndOfABody", "\\def{x}{a#}\\x", "operator()", "Macro x invalid."},
+      {"DoubledHash", "\\def{x}{##0}\\x{a}", "operator()", "Macro x invalid."},
+      {"HashBeforeALetter", "\\def{x}{#a}\\x{a}", "operator()", "Macro x invalid."},
+      {"LeadingUnit", "\\leading{12px}", "parseValue", "Invalid Parameter (12px)."},
+      {"FontSizeFraction", "\\font{F}{12.5}", "parseValue", "Invalid Parameter (12.5)."},
+      {"ImageWidth", "\\image{a}{b}{f}", "parseValue", "Invalid Parameter (a)."},
+      {"ImageHeight", "\\image{1}{b}{f}", "parseValue", "Invalid Parameter (b)."},
+      {"ParBoxWidth", "\\parbox{w}{a}", "parseValue", "Invalid Parameter (w)."},
+      {"ColorTwoPieces", "\\color{1,0}", "execute", "Invalid Number of Arguements"},
+      {"ColorEmpty", "\\color{}", "execute", "Invalid Number of Arguements"},
+      {"ColorFourPieces", "\\color{1,0,0,1}", "execute", "Invalid Number of Arguements"},
+      {"ColorEmptyPiece", "\\color{1,,0}", "parseValue", "Invalid Parameter ()."},
+      {"IfDefOneArgument", "\\ifdef{x}", "execute", "Wrong number of arguments (1)."},
+      {"IfDefFourArguments", "\\ifdef{x}{a}{b}{c}", "execute", "Wrong number of arguments (4)."},
+      {"IfEqTwoArguments", "\\ifeq{a}{b}", "execute", "Wrong number of arguments (2)."},
+      {"IfEqFirstUndefined", "\\ifeq{a}{b}{c}", "execute", "Macro a not defined."},
+      {"IfEqSecondUndefined", "\\def{a}{}\\ifeq{a}{b}{c}", "execute", "Macro b not defined."},
+      {"AdvanceUndefined", "\\advance{n}", "execute", "Macro n not defined."},
+      {"AdvanceNotANumber", "\\def{n}{5a}\\advance{n}", "parseValue", "Invalid Parameter (5a)."},
+      {"AdvanceBeyondInt", "\\def{n}{2147483647}\\advance{n}", "execute", "Invalid Parameter (2147483647)."},
+      {"AbsoluteTwoArguments", "\\absolute{1}{2}", "execute", "Wrong number of arguments (2)."},
+      {"AbsoluteFiveArguments", "\\absolute{lt}{1}{2}{a}{b}", "execute", "Wrong number of arguments (5)."},
+      {"AbsoluteBadXBeforeAnchors", "\\absolute{l}{x}{2}{a}", "parseValue", "Invalid Parameter (x)."},
+      {"AbsoluteOneAnchor", "\\absolute{l}{1}{2}{a}", "execute", "Invalid relative position: 'l'."},
+      {"AbsoluteHorizontalAnchor", "\\absolute{xt}{1}{2}{a}", "AbsoluteBox",
+       "AbsoluteBox: Invalid horizontal relative position: 'x'.", "dune/orvo/text/box.cc"},
+      {"AbsoluteVerticalAnchor", "\\absolute{rr}{1}{2}{a}", "AbsoluteBox",
+       "AbsoluteBox: Invalid vertical relative position: 'r'.", "dune/orvo/text/box.cc"},
+      {"ErrorInsideAGroup", "\\mbox{a \\glue{\\nope}}", "operator()", "Invalid command 'nope' encountered."},
+      {"SelfCallingMacro", "\\def{a}{x\\a}\\a", "operator()", "Markup nested more than 256 levels deep."},
+      {"SelfNestingGroup", "\\def{a}{\\glue{\\a}}\\a", "operator()", "Markup nested more than 256 levels deep."},
   };
   INSTANTIATE_TEST_SUITE_P(Markup, TextParserError, ::testing::ValuesIn(errorCases),
                            [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
@@ -319,13 +336,13 @@ namespace
       markup += std::string("\\def{") + name + "}{\\" + char(name - 1) + "\\" + char(name - 1) + "}";
     markup += "\\u";
     EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump(markup); }),
-                                       "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
-                                       "Markup expands beyond 200000 nested parses or 262144 bytes."));
+                                      "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
+                                      "Markup expands beyond 200000 nested parses or 262144 bytes."));
 
     // an argument that doubles with every call
     EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump("\\def{d}{\\d{#0#0}}\\d{x}"); }),
-                                       "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
-                                       "Markup expands beyond 200000 nested parses or 262144 bytes."));
+                                      "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
+                                      "Markup expands beyond 200000 nested parses or 262144 bytes."));
 
     // the bounds belong to one parse: the next one starts afresh
     EXPECT_EQ(parseAndDump("\\def{a}{\\glue{#0}}\\a{\\a{\\a{x}}}"),
@@ -340,8 +357,8 @@ namespace
       body += "#0";
     const std::string markup = "\\def{d}{" + body + "}\\d{" + std::string(1 << 20, 'x') + "}";
     EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump(markup); }),
-                                       "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
-                                       "Markup expands beyond 200000 nested parses or 262144 bytes."));
+                                      "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
+                                      "Markup expands beyond 200000 nested parses or 262144 bytes."));
     rusage usage;
     ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 256L * 1024) << "peak resident size in KiB";
@@ -352,7 +369,8 @@ namespace
     // texts of at most 64 KiB that repeat themselves, each stopped by the budget; the boxes made before
     // the stop stay in the caller's list, so their number is the work done
     const std::size_t size = 64 * 1024;
-    const auto fill = [size](const std::string& head, const std::string& unit, const std::string& tail) {
+    const auto fill = [size](const std::string& head, const std::string& unit, const std::string& tail)
+    {
       std::string text = head;
       while (text.size() + unit.size() + tail.size() <= size)
         text += unit;
@@ -364,10 +382,10 @@ namespace
     for (char name = 'b'; name <= 'z'; ++name)
       doubling += std::string("\\def{") + name + "}{\\" + char(name - 1) + "\\" + char(name - 1) + "}";
     const std::string cases[] = {
-      "\\input{breaks.txt}",
-      "\\input{words.txt}",
-      fill("\\def{m}{" + fill("", "a ", "").substr(0, size / 2) + "}", "\\m", ""),
-      doubling + "\\z",
+        "\\input{breaks.txt}",
+        "\\input{words.txt}",
+        fill("\\def{m}{" + fill("", "a ", "").substr(0, size / 2) + "}", "\\m", ""),
+        doubling + "\\z",
     };
     for (const std::string& markup : cases)
     {
@@ -376,9 +394,9 @@ namespace
       BoxList boxes;
       std::istringstream in(markup);
       EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { TextParser()(in, macros, boxes); }),
-                                         "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
-                                         "Markup expands beyond 200000 nested parses or 262144 bytes."))
-        << markup.substr(0, 40);
+                                        "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
+                                        "Markup expands beyond 200000 nested parses or 262144 bytes."))
+          << markup.substr(0, 40);
       // a quarter of a million boxes are some 35 MB
       EXPECT_LE(boxes.size(), 250000u) << markup.substr(0, 40);
       for (Dune::Orvo::BoxInterface* box : boxes)
@@ -442,9 +460,9 @@ namespace
     linkText(*installation, "../secret.txt", "relative.txt");
     linkText(*installation, "../text2/sibling.txt", "sibling.txt");
     linkText(*installation, root, "up");
-    for (const std::string& file : std::vector<std::string>{"none.txt", "", "sub", "../secret.txt", "sub/../part.txt",
-                                   installation->text + "part.txt", "/etc/hostname", "..", "absolute.txt",
-                                   "relative.txt", "sibling.txt", "up/secret.txt"})
+    for (const std::string& file : std::vector<std::string>{
+             "none.txt", "", "sub", "../secret.txt", "sub/../part.txt", installation->text + "part.txt",
+             "/etc/hostname", "..", "absolute.txt", "relative.txt", "sibling.txt", "up/secret.txt"})
     {
       ::testing::internal::CaptureStdout();
       EXPECT_EQ(parseAndDump("x\\input{" + file + "} y"), "TextBox( x )" UNALIGNED "TextBox( y )" UNALIGNED);
@@ -474,8 +492,8 @@ namespace
     // included text counts against the byte budget: 1 MiB a level ends it long before 256 levels
     OrvoTest::writeFile(installation->text + "long.txt", std::string(1 << 20, ' ') + "\\input{long.txt}");
     EXPECT_TRUE(OrvoTest::hasDuneForm(OrvoTest::thrownText([&] { parseAndDump("\\input{long.txt}"); }),
-                                       "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
-                                       "Markup expands beyond 200000 nested parses or 262144 bytes."));
+                                      "Dune::InvalidStateException", "operator()", "dune/orvo/text/parser.cc",
+                                      "Markup expands beyond 200000 nested parses or 262144 bytes."));
   }
 
 } // namespace

@@ -69,7 +69,10 @@ namespace OrvoTest
     TTF_Font* font_;
   };
 
-  inline std::string defaultFontFile() { return std::string(fontDirectory) + "/" + fontName + ".ttf"; }
+  inline std::string defaultFontFile()
+  {
+    return std::string(fontDirectory) + "/" + fontName + ".ttf";
+  }
 
   //! the text of the Dune::Exception that action throws, or "" if it throws none
   template <class Action>
@@ -95,8 +98,8 @@ namespace OrvoTest
   struct Installation
   {
     std::unique_ptr<TempDir> root;
-    std::string text;    //!< text directory, ending with "/"
-    std::string images;  //!< images directory, ending with "/"
+    std::string text;   //!< text directory, ending with "/"
+    std::string images; //!< images directory, ending with "/"
 
     static Installation& instance()
     {

@@ -34,10 +34,14 @@ namespace
     std::string path;
     std::vector<std::string> directories;
   };
-  void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+  void PrintTo(const PathCase& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
 
   class TypeCasePath : public ::testing::TestWithParam<PathCase>
-  {};
+  {
+  };
 
   TEST_P(TypeCasePath, KeepsTheNonEmptyPiecesInOrder)
   {
@@ -51,10 +55,10 @@ namespace
   }
 
   const PathCase pathCases[] = {
-    {"One", fontDir, {fontDir}},
-    {"LeadingColons", "::" + fontDir, {fontDir}},
-    {"EmptyPiecesEverywhere", ":/nonexistent::" + fontDir + ":", {"/nonexistent", fontDir}},
-    {"TrailingSlash", fontDir + "/", {fontDir + "/"}},
+      {"One", fontDir, {fontDir}},
+      {"LeadingColons", "::" + fontDir, {fontDir}},
+      {"EmptyPiecesEverywhere", ":/nonexistent::" + fontDir + ":", {"/nonexistent", fontDir}},
+      {"TrailingSlash", fontDir + "/", {fontDir + "/"}},
   };
 
   INSTANTIATE_TEST_SUITE_P(Split, TypeCasePath, ::testing::ValuesIn(pathCases),
@@ -67,10 +71,9 @@ namespace
       OrvoTest::setFontParameters(path);
       TypeCase fonts;
       const std::string what = OrvoTest::thrownText([&] { fonts.setup(); });
-      EXPECT_TRUE(OrvoTest::hasDuneForm(what, "Dune::InvalidStateException", "setFont",
-                                         "dune/orvo/text/typecase.cc",
-                                         "Unable to load default font 'DejaVuSans'."))
-        << "path " << path;
+      EXPECT_TRUE(OrvoTest::hasDuneForm(what, "Dune::InvalidStateException", "setFont", "dune/orvo/text/typecase.cc",
+                                        "Unable to load default font 'DejaVuSans'."))
+          << "path " << path;
       ASSERT_EQ(fonts.states.size(), 1u);
       EXPECT_EQ(fonts.states.back().font, nullptr);
       expectFreshState(fonts.states.back());
@@ -87,7 +90,8 @@ namespace
   // --- default measures -------------------------------------------------------------------------
 
   class TypeCaseDefaultStyle : public ::testing::TestWithParam<int>
-  {};
+  {
+  };
 
   TEST_P(TypeCaseDefaultStyle, MeasuresTheDefaultFontInItsDefaultStyle)
   {
@@ -112,9 +116,8 @@ namespace
   }
 
   INSTANTIATE_TEST_SUITE_P(Styles, TypeCaseDefaultStyle, ::testing::Values(-1, 0, 1, 2),
-                           [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param < 0 ? std::string("Absent") : "Style" + std::to_string(info.param);
-                           });
+                           [](const ::testing::TestParamInfo<int>& info)
+                           { return info.param < 0 ? std::string("Absent") : "Style" + std::to_string(info.param); });
 
   TEST(TypeCase, BoldBlankIsWiderThanTheNormalOne)
   {
@@ -184,7 +187,7 @@ namespace
     TypeCase fonts;
     EXPECT_THROW(fonts.push(), Dune::InvalidStateException);
     EXPECT_THROW(fonts.top(), Dune::InvalidStateException);
-    fonts.pop();  // an empty stack is set up
+    fonts.pop(); // an empty stack is set up
     ASSERT_EQ(fonts.states.size(), 1u);
     EXPECT_NE(fonts.top().font, nullptr);
   }
@@ -197,8 +200,7 @@ namespace
     fonts.top().leading = 3.0f;
     ::testing::internal::CaptureStderr();
     fonts.setFont({"NoSuchFont", 12});
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Font 'NoSuchFont' not found, using default font instead.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Font 'NoSuchFont' not found, using default font instead.\n");
     EXPECT_EQ(fonts.top().font, fonts.defaultFont);
     EXPECT_EQ(fonts.top().style, 1);
     EXPECT_EQ(fonts.top().leading, 3.0f);

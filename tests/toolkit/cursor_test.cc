@@ -47,14 +47,21 @@ namespace
   };
 
   const PictureCase pictureCases[] = {
-    {"TwoRowsHotSpotBelow", "x.\nX \n", 8, 2, 0, 1, {0x80, 0x80}, {0xc0, 0x80}, false},
-    {"NineColumnsRoundUpToSixteen", "xxxxxxxxx\n.^\n", 16, 2, 1, 1, {0xff, 0x80, 0, 0}, {0xff, 0x80, 0x80, 0}, false},
-    {"WhiteHotSpotAndShortRows", "....\n..:\n.\n", 8, 3, 2, 1, {0, 0, 0}, {0xf0, 0xe0, 0x80}, false},
-    {"CommentsCutAtTheBlankBeforeTheHash", "# title\n.xx. # tip\n # only a comment\n^\n", 8, 3, 0, 2, {0x60, 0, 0},
-     {0xf0, 0, 0}, false},
-    {"LastLineWithoutLineFeedIsLost", "x\nX", 8, 1, 0, 0, {0x80}, {0x80}, true},
-    {"BlankColumnsAreTransparent", "x      x\n", 8, 1, 0, 0, {0x81}, {0x81}, true},
-    {"CutAtTheLastBlankBeforeTheHash", "X x x#tip\n", 8, 1, 0, 0, {0xa0}, {0xa0}, false},
+      {"TwoRowsHotSpotBelow", "x.\nX \n", 8, 2, 0, 1, {0x80, 0x80}, {0xc0, 0x80}, false},
+      {"NineColumnsRoundUpToSixteen", "xxxxxxxxx\n.^\n", 16, 2, 1, 1, {0xff, 0x80, 0, 0}, {0xff, 0x80, 0x80, 0}, false},
+      {"WhiteHotSpotAndShortRows", "....\n..:\n.\n", 8, 3, 2, 1, {0, 0, 0}, {0xf0, 0xe0, 0x80}, false},
+      {"CommentsCutAtTheBlankBeforeTheHash",
+       "# title\n.xx. # tip\n # only a comment\n^\n",
+       8,
+       3,
+       0,
+       2,
+       {0x60, 0, 0},
+       {0xf0, 0, 0},
+       false},
+      {"LastLineWithoutLineFeedIsLost", "x\nX", 8, 1, 0, 0, {0x80}, {0x80}, true},
+      {"BlankColumnsAreTransparent", "x      x\n", 8, 1, 0, 0, {0x81}, {0x81}, true},
+      {"CutAtTheLastBlankBeforeTheHash", "X x x#tip\n", 8, 1, 0, 0, {0xa0}, {0xa0}, false},
   };
 
   class CursorPicture : public CursorTest, public testing::WithParamInterface<PictureCase>
@@ -95,15 +102,15 @@ namespace
   };
 
   const FaultCase faultCases[] = {
-    {"SecondHotSpot", "x.\nX \n^\n", "Multiple hot spots."},
-    {"CarriageReturn", "x.\r\nX\r\n", "Invalid control character (13)."},
-    {"Tab", "x\tx\n", "Invalid control character (9)."},
-    {"HashWithoutBlank", "xx.x#comment\n", "Invalid character (#)."},
-    {"ByteTwoHundred", "x\xc8\n", "Invalid character (\xc8)."},
-    {"Letter", ".o\n", "Invalid character (o)."},
-    {"NulByte", std::string("x\0x\n", 4), "Invalid control character (0)."},
-    {"Delete", "x\x7f\n", "Invalid character (\x7f)."},
-    {"FirstFaultInReadingOrder", "x:o\n\t\n", "Invalid character (o)."},
+      {"SecondHotSpot", "x.\nX \n^\n", "Multiple hot spots."},
+      {"CarriageReturn", "x.\r\nX\r\n", "Invalid control character (13)."},
+      {"Tab", "x\tx\n", "Invalid control character (9)."},
+      {"HashWithoutBlank", "xx.x#comment\n", "Invalid character (#)."},
+      {"ByteTwoHundred", "x\xc8\n", "Invalid character (\xc8)."},
+      {"Letter", ".o\n", "Invalid character (o)."},
+      {"NulByte", std::string("x\0x\n", 4), "Invalid control character (0)."},
+      {"Delete", "x\x7f\n", "Invalid character (\x7f)."},
+      {"FirstFaultInReadingOrder", "x:o\n\t\n", "Invalid character (o)."},
   };
 
   class CursorFault : public CursorTest, public testing::WithParamInterface<FaultCase>

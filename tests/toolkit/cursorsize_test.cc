@@ -30,13 +30,13 @@ namespace
     {
       const char* name;
       std::size_t width, height;
-      const char* message;  // nullptr: accepted
+      const char* message; // nullptr: accepted
     } cases[] = {
-      { "largest", 1024, 1024, nullptr },
-      // 64 kB of text gave 32768 x 32769 pixels: 256 MB of bitmaps, and SDL's save area of
-      // width x height x 4 bytes overflowed its int
-      { "wide", 32768, 2, ": Cursor of 32768 x 2 pixels is too large (at most 1024 x 1024)." },
-      { "tall", 1, 1025, ": Cursor of 1 x 1025 pixels is too large (at most 1024 x 1024)." },
+        {"largest", 1024, 1024, nullptr},
+        // 64 kB of text gave 32768 x 32769 pixels: 256 MB of bitmaps, and SDL's save area of
+        // width x height x 4 bytes overflowed its int
+        {"wide", 32768, 2, ": Cursor of 32768 x 2 pixels is too large (at most 1024 x 1024)."},
+        {"tall", 1, 1025, ": Cursor of 1 x 1025 pixels is too large (at most 1024 x 1024)."},
     };
     for (const Case& c : cases)
     {

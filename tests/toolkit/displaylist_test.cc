@@ -84,10 +84,10 @@ namespace
       Rgb colour;
       int left, top;
     } quadrants[] = {
-      {{255, 0, 0}, q, q},     // texture (0,0) at lower = (0.25, 0.25): top-left with y down
-      {{0, 255, 0}, 2 * q, q}, // s grows with x
-      {{0, 0, 255}, q, 2 * q}, // t grows with y
-      {{255, 255, 255}, 2 * q, 2 * q},
+        {{255, 0, 0}, q, q},     // texture (0,0) at lower = (0.25, 0.25): top-left with y down
+        {{0, 255, 0}, 2 * q, q}, // s grows with x
+        {{0, 0, 255}, q, 2 * q}, // t grows with y
+        {{255, 255, 255}, 2 * q, 2 * q},
     };
     for (const Quadrant& c : quadrants)
     {

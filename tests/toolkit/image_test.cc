@@ -44,16 +44,27 @@ namespace
   }
 
   const PictureCase pictureCases[] = {
-    {"Ppm", "P6\n# comment\n2 2\n255\n" + bin({255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30}), 2, 2,
-     {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {10, 20, 30, 255}}},
-    {"PamRgbAlpha",
-     "P7\nWIDTH 3\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" +
-       bin({1, 2, 3, 0, 40, 50, 60, 128, 255, 255, 255, 255}),
-     3, 1, {{1, 2, 3, 0}, {40, 50, 60, 128}, {255, 255, 255, 255}}},
-    {"PamGrey", "P7\nWIDTH 1\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n" + bin({7, 200}), 1, 2,
-     {{7, 7, 7, 255}, {200, 200, 200, 255}}},
-    {"PamGreyAlpha", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nENDHDR\n" + bin({90, 33}), 1, 1,
-     {{90, 90, 90, 33}}},
+      {"Ppm",
+       "P6\n# comment\n2 2\n255\n" + bin({255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30}),
+       2,
+       2,
+       {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {10, 20, 30, 255}}},
+      {"PamRgbAlpha",
+       "P7\nWIDTH 3\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" +
+           bin({1, 2, 3, 0, 40, 50, 60, 128, 255, 255, 255, 255}),
+       3,
+       1,
+       {{1, 2, 3, 0}, {40, 50, 60, 128}, {255, 255, 255, 255}}},
+      {"PamGrey",
+       "P7\nWIDTH 1\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n" + bin({7, 200}),
+       1,
+       2,
+       {{7, 7, 7, 255}, {200, 200, 200, 255}}},
+      {"PamGreyAlpha",
+       "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nENDHDR\n" + bin({90, 33}),
+       1,
+       1,
+       {{90, 90, 90, 33}}},
   };
 
   class PictureFormat : public ImageTest, public testing::WithParamInterface<PictureCase>
@@ -111,7 +122,11 @@ namespace
     EXPECT_EQ(size[0], 3);
     EXPECT_EQ(size[1], 2);
     expectTexture(texture, 3, 2,
-                  {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {16, 32, 48, 255}, {255, 255, 255, 255},
+                  {{255, 0, 0, 255},
+                   {0, 255, 0, 255},
+                   {0, 0, 255, 255},
+                   {16, 32, 48, 255},
+                   {255, 255, 255, 255},
                    {0, 0, 0, 255}});
   }
 
@@ -123,16 +138,16 @@ namespace
   };
 
   const FaultCase faultCases[] = {
-    {"UnknownFormat", "GIF89a", "Unknown picture format"},
-    {"EmptyFile", "", "Unknown picture format"},
-    {"TruncatedData", "P6 2 2 255\n" + bin({1, 2, 3}), "Picture data is truncated."},
-    {"SixteenBitSamples", "P6 1 1 65535\n" + bin({1, 2, 3, 4, 5, 6}), "maximum sample value of 255"},
-    {"ZeroWidth", "P6 0 1 255\n", "Invalid picture size 0 x 1."},
-    {"BadHeader", "P6 x 1 255\n", "Invalid PPM header."},
-    {"PamWithoutEnd", "P7\nWIDTH 1\nHEIGHT 1\n", "Invalid PAM header."},
-    {"PamDepthFive", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\n" + bin({1, 2, 3, 4, 5}),
-     "Unsupported PAM depth 5."},
-    {"BrokenBmp", "BM\x01\x02", "Invalid BMP picture"},
+      {"UnknownFormat", "GIF89a", "Unknown picture format"},
+      {"EmptyFile", "", "Unknown picture format"},
+      {"TruncatedData", "P6 2 2 255\n" + bin({1, 2, 3}), "Picture data is truncated."},
+      {"SixteenBitSamples", "P6 1 1 65535\n" + bin({1, 2, 3, 4, 5, 6}), "maximum sample value of 255"},
+      {"ZeroWidth", "P6 0 1 255\n", "Invalid picture size 0 x 1."},
+      {"BadHeader", "P6 x 1 255\n", "Invalid PPM header."},
+      {"PamWithoutEnd", "P7\nWIDTH 1\nHEIGHT 1\n", "Invalid PAM header."},
+      {"PamDepthFive", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\n" + bin({1, 2, 3, 4, 5}),
+       "Unsupported PAM depth 5."},
+      {"BrokenBmp", "BM\x01\x02", "Invalid BMP picture"},
   };
 
   class PictureFault : public ImageTest, public testing::WithParamInterface<FaultCase>

@@ -45,10 +45,13 @@ namespace
   {
     const char* name;
     unsigned part;
-    std::function<void()> change;      //!< alters state the part covers
+    std::function<void()> change; //!< alters state the part covers
     std::function<std::vector<double>()> read;
   };
-  void PrintTo(const PartCase& c, std::ostream* os) { *os << c.name; }
+  void PrintTo(const PartCase& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
 
   class GuardedPart : public OrvoTest::GLTest, public testing::WithParamInterface<PartCase>
   {
@@ -85,12 +88,12 @@ namespace
     EXPECT_EQ(c.read(), before) << "after the scope ended";
 
     EXPECT_THROW(
-      {
-        const GLStateGuard saved(c.part);
-        c.change();
-        throw std::runtime_error("drawing failed");
-      },
-      std::runtime_error);
+        {
+          const GLStateGuard saved(c.part);
+          c.change();
+          throw std::runtime_error("drawing failed");
+        },
+        std::runtime_error);
     EXPECT_EQ(c.read(), before) << "after an exception left the scope";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
@@ -98,46 +101,52 @@ namespace
   }
 
   const PartCase partCases[] = {
-    {"Attributes", GLStateGuard::attributes,
-     [] {
-       glEnable(GL_BLEND);
-       glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
-       glLineWidth(3.0f);
-       glMatrixMode(GL_TEXTURE);
-     },
-     [] {
-       std::vector<double> v = integers({GL_BLEND, GL_MATRIX_MODE, GL_LINE_WIDTH});
-       float clear[4];
-       glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-       v.insert(v.end(), clear, clear + 4);
-       return v;
-     }},
-    {"PixelStore", GLStateGuard::pixelStore,
-     [] {
-       glPixelStorei(GL_PACK_ALIGNMENT, 2);
-       glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
-       glPixelStorei(GL_UNPACK_SKIP_ROWS, 3);
-       glBindBuffer(GL_PIXEL_PACK_BUFFER, GuardedPart::buffers[0]);
-       glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GuardedPart::buffers[1]);
-     },
-     [] {
-       return integers({GL_PACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_PIXEL_PACK_BUFFER_BINDING,
-                        GL_PIXEL_UNPACK_BUFFER_BINDING});
-     }},
-    {"Texture2D", GLStateGuard::texture2D, [] { glBindTexture(GL_TEXTURE_2D, GuardedPart::texture); },
-     [] { return integers({GL_TEXTURE_BINDING_2D}); }},
-    {"Projection", GLStateGuard::projection,
-     [] {
-       glMatrixMode(GL_PROJECTION);
-       glTranslated(0.5, 0.25, 0.0);
-     },
-     [] { return matrix(GL_PROJECTION_MATRIX, GL_PROJECTION_STACK_DEPTH); }},
-    {"Modelview", GLStateGuard::modelview,
-     [] {
-       glMatrixMode(GL_MODELVIEW);
-       glScaled(2.0, 3.0, 1.0);
-     },
-     [] { return matrix(GL_MODELVIEW_MATRIX, GL_MODELVIEW_STACK_DEPTH); }},
+      {"Attributes", GLStateGuard::attributes,
+       []
+       {
+         glEnable(GL_BLEND);
+         glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+         glLineWidth(3.0f);
+         glMatrixMode(GL_TEXTURE);
+       },
+       []
+       {
+         std::vector<double> v = integers({GL_BLEND, GL_MATRIX_MODE, GL_LINE_WIDTH});
+         float clear[4];
+         glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+         v.insert(v.end(), clear, clear + 4);
+         return v;
+       }},
+      {"PixelStore", GLStateGuard::pixelStore,
+       []
+       {
+         glPixelStorei(GL_PACK_ALIGNMENT, 2);
+         glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
+         glPixelStorei(GL_UNPACK_SKIP_ROWS, 3);
+         glBindBuffer(GL_PIXEL_PACK_BUFFER, GuardedPart::buffers[0]);
+         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GuardedPart::buffers[1]);
+       },
+       []
+       {
+         return integers({GL_PACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_PIXEL_PACK_BUFFER_BINDING,
+                          GL_PIXEL_UNPACK_BUFFER_BINDING});
+       }},
+      {"Texture2D", GLStateGuard::texture2D, [] { glBindTexture(GL_TEXTURE_2D, GuardedPart::texture); },
+       [] { return integers({GL_TEXTURE_BINDING_2D}); }},
+      {"Projection", GLStateGuard::projection,
+       []
+       {
+         glMatrixMode(GL_PROJECTION);
+         glTranslated(0.5, 0.25, 0.0);
+       },
+       [] { return matrix(GL_PROJECTION_MATRIX, GL_PROJECTION_STACK_DEPTH); }},
+      {"Modelview", GLStateGuard::modelview,
+       []
+       {
+         glMatrixMode(GL_MODELVIEW);
+         glScaled(2.0, 3.0, 1.0);
+       },
+       [] { return matrix(GL_MODELVIEW_MATRIX, GL_MODELVIEW_STACK_DEPTH); }},
   };
   INSTANTIATE_TEST_SUITE_P(Parts, GuardedPart, testing::ValuesIn(partCases),
                            [](const testing::TestParamInfo<PartCase>& info) { return info.param.name; });

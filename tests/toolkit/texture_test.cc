@@ -59,12 +59,14 @@ namespace
     glPushMatrix();
     glLoadIdentity();
     glScalef(0.5f, 0.5f, 1.0f);
-    auto draw = functor([] {
-      glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-      quad(0.0f, 0.0f, 1.0f, 2.0f); // left half
-      glColor4f(0.0f, 0.0f, 1.0f, 0.5f);
-      quad(1.0f, 0.0f, 2.0f, 0.5f); // lowest quarter of the right half
-    });
+    auto draw = functor(
+        []
+        {
+          glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+          quad(0.0f, 0.0f, 1.0f, 2.0f); // left half
+          glColor4f(0.0f, 0.0f, 1.0f, 0.5f);
+          quad(1.0f, 0.0f, 2.0f, 0.5f); // lowest quarter of the right half
+        });
     Texture texture;
     texture.load(GL_RGBA, {32, 16}, 0, draw);
     glPopMatrix();
@@ -103,14 +105,16 @@ namespace
 
   TEST_F(TextureTest, OverlappingDrawingsComposeSourceOver)
   {
-    auto draw = functor([] {
-      glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-      quad(0.0f, 0.0f, 1.0f, 1.0f);
-      glColor4f(0.0f, 0.0f, 1.0f, 0.0f); // a transparent quad on top, like the empty parts of a glyph texture
-      quad(0.0f, 0.0f, 0.5f, 1.0f);
-      glColor4f(0.0f, 1.0f, 0.0f, 0.5f); // half covering: mixes with what lies below
-      quad(0.5f, 0.0f, 1.0f, 1.0f);
-    });
+    auto draw = functor(
+        []
+        {
+          glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+          quad(0.0f, 0.0f, 1.0f, 1.0f);
+          glColor4f(0.0f, 0.0f, 1.0f, 0.0f); // a transparent quad on top, like the empty parts of a glyph texture
+          quad(0.0f, 0.0f, 0.5f, 1.0f);
+          glColor4f(0.0f, 1.0f, 0.0f, 0.5f); // half covering: mixes with what lies below
+          quad(0.5f, 0.0f, 1.0f, 1.0f);
+        });
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     Texture texture;
@@ -137,12 +141,14 @@ namespace
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
 
-    auto draw = functor([] {
-      glBindTexture(GL_TEXTURE_2D, 0);
-      glMatrixMode(GL_PROJECTION); // a functor may leave the matrix mode anywhere
-      glColor3f(0.0f, 1.0f, 0.0f);
-      quad(0.0f, 0.0f, 1.0f, 1.0f);
-    });
+    auto draw = functor(
+        []
+        {
+          glBindTexture(GL_TEXTURE_2D, 0);
+          glMatrixMode(GL_PROJECTION); // a functor may leave the matrix mode anywhere
+          glColor3f(0.0f, 1.0f, 0.0f);
+          quad(0.0f, 0.0f, 1.0f, 1.0f);
+        });
     Texture texture;
     texture.load(GL_RGBA, {8, 8}, 0, draw);
 
@@ -194,10 +200,12 @@ namespace
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffers[1]);
     glBufferData(GL_PIXEL_UNPACK_BUFFER, sizeof bytes, bytes, GL_STATIC_DRAW);
 
-    auto draw = functor([] {
-      glColor3f(0.0f, 1.0f, 0.0f);
-      quad(0.0f, 0.0f, 1.0f, 1.0f);
-    });
+    auto draw = functor(
+        []
+        {
+          glColor3f(0.0f, 1.0f, 0.0f);
+          quad(0.0f, 0.0f, 1.0f, 1.0f);
+        });
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     Texture texture;

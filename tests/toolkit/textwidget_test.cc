@@ -63,12 +63,12 @@ namespace
   };
 
   const SpanCase spanCases[] = {
-    {"Left", TextWidget::left, "Tex"},
-    {"Center", TextWidget::center, "Tex"},
-    {"Right", TextWidget::right, "Tex"},
-    {"LeftOverrunsRight", TextWidget::left, "Wide text, wider than the widget"},
-    {"CenterOverrunsBoth", TextWidget::center, "Wide text, wider than the widget"},
-    {"RightOverrunsLeft", TextWidget::right, "Wide text, wider than the widget"},
+      {"Left", TextWidget::left, "Tex"},
+      {"Center", TextWidget::center, "Tex"},
+      {"Right", TextWidget::right, "Tex"},
+      {"LeftOverrunsRight", TextWidget::left, "Wide text, wider than the widget"},
+      {"CenterOverrunsBoth", TextWidget::center, "Wide text, wider than the widget"},
+      {"RightOverrunsLeft", TextWidget::right, "Wide text, wider than the widget"},
   };
 
   class TextSpan : public TextWidgetTest, public testing::WithParamInterface<SpanCase>

@@ -54,7 +54,7 @@ namespace
     catch (const Dune::IOError& e)
     {
       EXPECT_NE(std::string(e.what()).find("Unable to open font '/nonexistent/NoSuchFont.ttf'"), std::string::npos)
-        << e.what();
+          << e.what();
     }
   }
 

@@ -18,7 +18,7 @@
 
 namespace
 {
-  std::atomic<long> allocations{ 0 };
+  std::atomic<long> allocations{0};
 }
 
 // counting replacements of the global allocation functions (malloc and free underneath)
@@ -27,12 +27,18 @@ namespace
 void* operator new(std::size_t size)
 {
   ++allocations;
-  if(void* p = std::malloc(size ? size : 1))
+  if (void* p = std::malloc(size ? size : 1))
     return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+  std::free(p);
+}
 
 namespace
 {
@@ -47,7 +53,7 @@ namespace
   TEST(TransportSteps, AllocateNothing)
   {
     PlumeInstallation inst(PlumeInstallation::dgf("0 0", "1 1", "8 8"));
-    inst.writeWind([](const PlumeInstallation::Vec& x) { return PlumeInstallation::Vec({ 0.5 - x[1], x[0] - 0.5 }); });
+    inst.writeWind([](const PlumeInstallation::Vec& x) { return PlumeInstallation::Vec({0.5 - x[1], x[0] - 0.5}); });
     Dune::Parameter::clear();
     Dune::Parameter::append("dune_orvo.vulcano.concentration", "1");
     Dune::Parameter::append("dune_orvo.vulcano.radius", "0.2");
@@ -69,7 +75,7 @@ namespace
     tp.init();
 
     const long before = allocations;
-    for(int k = 0; k < 20; ++k)
+    for (int k = 0; k < 20; ++k)
     {
       ode.solve(u);
       ASSERT_TRUE(ode.converged());
@@ -78,7 +84,7 @@ namespace
     }
     EXPECT_EQ(allocations - before, 0);
     EXPECT_GT(ode.counters().operatorCalls, 20 * 4);
-    EXPECT_GT(u.leakPointer()[3 * (3 + 8 * 3)], 0.0);  // the source has emitted
+    EXPECT_GT(u.leakPointer()[3 * (3 + 8 * 3)], 0.0); // the source has emitted
     Dune::Parameter::clear();
   }
 } // namespace

@@ -41,7 +41,7 @@ namespace
     DuneODE::ImplicitMidpoint<LinearOde> solver(ode, tp, tightSettings());
     const double dt = T / n;
     tp.init(dt);
-    for(int k = 0; k < n; ++k)
+    for (int k = 0; k < n; ++k)
     {
       solver.solve(u.data());
       EXPECT_TRUE(solver.converged());
@@ -61,11 +61,19 @@ namespace
   };
 
   // damped rotation: u = e^{-t} (cos 2t, -sin 2t)
-  std::vector<double> rotation(double t) { return { std::exp(-t) * std::cos(2 * t), -std::exp(-t) * std::sin(2 * t) }; }
+  std::vector<double> rotation(double t)
+  {
+    return {std::exp(-t) * std::cos(2 * t), -std::exp(-t) * std::sin(2 * t)};
+  }
   // forced decay: u0' = -u0 + cos t, u0(0) = 0  =>  u0 = (cos t + sin t - e^{-t}) / 2
-  std::vector<double> forced(double t) { return { 0.5 * (std::cos(t) + std::sin(t) - std::exp(-t)), 0.0 }; }
+  std::vector<double> forced(double t)
+  {
+    return {0.5 * (std::cos(t) + std::sin(t) - std::exp(-t)), 0.0};
+  }
 
-  class OdeConvergence : public ::testing::TestWithParam<ConvergenceCase> {};
+  class OdeConvergence : public ::testing::TestWithParam<ConvergenceCase>
+  {
+  };
 
   TEST_P(OdeConvergence, SecondOrderAgainstExactSolution)
   {
@@ -73,11 +81,11 @@ namespace
     const double T = 1.0;
     const std::vector<double> exact = c.exact(T);
     double previous = 0.0;
-    for(int n : { 10, 20, 40, 80 })
+    for (int n : {10, 20, 40, 80})
     {
       const std::vector<double> u = integrate(c.ode, c.u0, T, n);
       const double err = std::hypot(u[0] - exact[0], u[1] - exact[1]);
-      if(previous > 0.0)
+      if (previous > 0.0)
       {
         const double rate = std::log2(previous / err);
         EXPECT_NEAR(rate, 2.0, 0.1) << c.name << " n=" << n;
@@ -88,19 +96,19 @@ namespace
   }
 
   INSTANTIATE_TEST_SUITE_P(Cases, OdeConvergence,
-    ::testing::Values(ConvergenceCase{ "rotation", { 1.0, 2.0, 0.0 }, { 1.0, 0.0 }, rotation },
-                      ConvergenceCase{ "forced", { 1.0, 0.0, 1.0 }, { 0.0, 0.0 }, forced }),
-    [](const auto& info) { return std::string(info.param.name); });
+                           ::testing::Values(ConvergenceCase{"rotation", {1.0, 2.0, 0.0}, {1.0, 0.0}, rotation},
+                                             ConvergenceCase{"forced", {1.0, 0.0, 1.0}, {0.0, 0.0}, forced}),
+                           [](const auto& info) { return std::string(info.param.name); });
 
   TEST(ImplicitMidpoint, FailedStepKeepsStateHalvesCflAndInvalidates)
   {
-    LinearOde ode{ 1.0, 2.0, 0.0 };
+    LinearOde ode{1.0, 2.0, 0.0};
     Dune::Fem::TimeProviderBase tp(0.0, 1.0, 1);
     DuneODE::ImplicitSettings s = tightSettings();
-    s.linearIterations = 1;  // GMRES cannot finish
+    s.linearIterations = 1; // GMRES cannot finish
     DuneODE::ImplicitMidpoint<LinearOde> solver(ode, tp, s);
     tp.init(0.1);
-    std::vector<double> u{ 1.0, 0.5 };
+    std::vector<double> u{1.0, 0.5};
     solver.solve(u.data());
     EXPECT_FALSE(solver.converged());
     EXPECT_EQ(u[0], 1.0);
@@ -115,11 +123,11 @@ namespace
 
   TEST(ImplicitMidpoint, CflGrowsOnlyWhenTheStepIsNotBounded)
   {
-    LinearOde ode{ 1.0, 0.0, 0.0 };
+    LinearOde ode{1.0, 0.0, 0.0};
     ode.estimate = 0.2;
     Dune::Fem::TimeProviderBase tp(0.0, 1.0, 1);
     DuneODE::ImplicitMidpoint<LinearOde> solver(ode, tp, tightSettings());
-    std::vector<double> u{ 1.0, 0.0 };
+    std::vector<double> u{1.0, 0.0};
 
     tp.provideTimeStepUpperBound(0.05);
     tp.init(0.2);
@@ -138,11 +146,11 @@ namespace
 
   TEST(ImplicitMidpoint, StageTimeIsTheMidpoint)
   {
-    LinearOde ode{ 1.0, 0.0, 1.0 };
+    LinearOde ode{1.0, 0.0, 1.0};
     Dune::Fem::TimeProviderBase tp(0.3, 1.0, 1);
     DuneODE::ImplicitMidpoint<LinearOde> solver(ode, tp, tightSettings());
     tp.init(0.2);
-    std::vector<double> u{ 0.0, 0.0 };
+    std::vector<double> u{0.0, 0.0};
     solver.solve(u.data());
     EXPECT_DOUBLE_EQ(ode.time, 0.4);
     // one step of the midpoint rule from 0: u1 = dt cos(0.4) / (1 + dt/2)
@@ -161,21 +169,21 @@ namespace
   TEST(TimeProviderBase, StepIsFactorTimesEstimateWithinBoundAndUpdatedEveryUpdateStep)
   {
     const ProviderCase cases[] = {
-      { 1.0, 1, { 0.1, 0.2, 0.05 }, 1.0, { 0.1, 0.2, 0.05 } },
-      { 0.5, 1, { 0.1, 0.2, 0.05 }, 1.0, { 0.05, 0.1, 0.025 } },
-      { 1.0, 1, { 0.1, 0.2, 0.05 }, 0.08, { 0.08, 0.08, 0.05 } },
-      { 1.0, 2, { 0.1, 0.2, 0.05 }, 1.0, { 0.1, 0.1, 0.05 } },
+        {1.0, 1, {0.1, 0.2, 0.05}, 1.0, {0.1, 0.2, 0.05}},
+        {0.5, 1, {0.1, 0.2, 0.05}, 1.0, {0.05, 0.1, 0.025}},
+        {1.0, 1, {0.1, 0.2, 0.05}, 0.08, {0.08, 0.08, 0.05}},
+        {1.0, 2, {0.1, 0.2, 0.05}, 1.0, {0.1, 0.1, 0.05}},
     };
-    for(const ProviderCase& c : cases)
+    for (const ProviderCase& c : cases)
     {
       Dune::Fem::TimeProviderBase tp(1.0, c.factor, c.updateStep);
       double time = 1.0;
-      for(int k = 0; k < 3; ++k)
+      for (int k = 0; k < 3; ++k)
       {
         tp.provideTimeStepEstimate(c.estimates[k]);
-        tp.provideTimeStepEstimate(2.0 * c.estimates[k]);  // the smaller estimate wins
+        tp.provideTimeStepEstimate(2.0 * c.estimates[k]); // the smaller estimate wins
         tp.provideTimeStepUpperBound(c.bound);
-        if(k == 0)
+        if (k == 0)
           tp.init();
         else
         {
@@ -199,21 +207,23 @@ namespace
   {
     const char* name;
     double u0;
-    int linearIterations;  // fem.ode.solver.iterations
-    int newtonIterations;  // fem.ode.iterations
-    bool relative;         // fem.ode.solver.errormeasure
+    int linearIterations; // fem.ode.solver.iterations
+    int newtonIterations; // fem.ode.iterations
+    bool relative;        // fem.ode.solver.errormeasure
     double linearTolerance;
     bool converged;
-    int newton;            // Newton iterations of the step
-    int linear;            // GMRES iterations of the step
+    int newton; // Newton iterations of the step
+    int linear; // GMRES iterations of the step
   };
 
-  class OdeStopRules : public ::testing::TestWithParam<StopCase> {};
+  class OdeStopRules : public ::testing::TestWithParam<StopCase>
+  {
+  };
 
   TEST_P(OdeStopRules, IterationCountsAndOutcome)
   {
     const StopCase& c = GetParam();
-    LinearOde ode{ 1.0, 0.0, 0.0 };
+    LinearOde ode{1.0, 0.0, 0.0};
     Dune::Fem::TimeProviderBase tp(0.0, 1.0, 1);
     DuneODE::ImplicitSettings s;
     s.linearIterations = c.linearIterations;
@@ -222,7 +232,7 @@ namespace
     s.linearTolerance = c.linearTolerance;
     DuneODE::ImplicitMidpoint<LinearOde> solver(ode, tp, s);
     tp.init(0.1);
-    std::vector<double> u{ c.u0, 0.0 };
+    std::vector<double> u{c.u0, 0.0};
     solver.solve(u.data());
     EXPECT_EQ(solver.converged(), c.converged);
     EXPECT_EQ(solver.counters().newtonIterations, c.newton);
@@ -232,18 +242,19 @@ namespace
     EXPECT_EQ(u[1], 0.0);
   }
 
-  INSTANTIATE_TEST_SUITE_P(Cases, OdeStopRules,
-    ::testing::Values(StopCase{ "defaults", 1.0, 1000, 1000, false, 1e-8, true, 2, 1 },
-                      // a count that reaches the maximum fails, even when the tolerance was met
-                      StopCase{ "newtonReachesMaximum", 1.0, 1000, 2, false, 1e-8, false, 2, 1 },
-                      StopCase{ "newtonBelowMaximum", 1.0, 1000, 3, false, 1e-8, true, 2, 1 },
-                      StopCase{ "gmresReachesMaximum", 1.0, 1, 1000, false, 1e-8, false, 0, 1 },
-                      StopCase{ "gmresBelowMaximum", 1.0, 2, 1000, false, 1e-8, true, 2, 1 },
-                      // the Newton tolerance is absolute: a small state stops after one update
-                      StopCase{ "absoluteNewtonTolerance", 1e-4, 1000, 2, false, 1e-8, true, 1, 1 },
-                      // a zero right-hand side is solved exactly by y = 0, whatever the tolerance
-                      StopCase{ "zeroStateRelative", 0.0, 1000, 1000, true, 1e-8, true, 1, 0 },
-                      StopCase{ "zeroStateZeroTolerance", 0.0, 1000, 1000, false, 0.0, true, 1, 0 }),
-    [](const auto& info) { return std::string(info.param.name); });
+  INSTANTIATE_TEST_SUITE_P(
+      Cases, OdeStopRules,
+      ::testing::Values(StopCase{"defaults", 1.0, 1000, 1000, false, 1e-8, true, 2, 1},
+                        // a count that reaches the maximum fails, even when the tolerance was met
+                        StopCase{"newtonReachesMaximum", 1.0, 1000, 2, false, 1e-8, false, 2, 1},
+                        StopCase{"newtonBelowMaximum", 1.0, 1000, 3, false, 1e-8, true, 2, 1},
+                        StopCase{"gmresReachesMaximum", 1.0, 1, 1000, false, 1e-8, false, 0, 1},
+                        StopCase{"gmresBelowMaximum", 1.0, 2, 1000, false, 1e-8, true, 2, 1},
+                        // the Newton tolerance is absolute: a small state stops after one update
+                        StopCase{"absoluteNewtonTolerance", 1e-4, 1000, 2, false, 1e-8, true, 1, 1},
+                        // a zero right-hand side is solved exactly by y = 0, whatever the tolerance
+                        StopCase{"zeroStateRelative", 0.0, 1000, 1000, true, 1e-8, true, 1, 0},
+                        StopCase{"zeroStateZeroTolerance", 0.0, 1000, 1000, false, 0.0, true, 1, 0}),
+      [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

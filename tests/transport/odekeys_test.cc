@@ -9,7 +9,9 @@
 
 namespace
 {
-  struct NoGrid {};
+  struct NoGrid
+  {
+  };
 
   class OdeKeys : public ::testing::Test
   {
@@ -39,20 +41,20 @@ namespace
   {
     const NoGrid grid;
     const char* const cases[][2] = {
-      { "fem.timeprovider.factor", "0" },  { "fem.timeprovider.factor", "-1" },
-      { "fem.timeprovider.updatestep", "0" }, { "fem.ode.cflincrease", "0" }, { "fem.ode.cflincrease", "-0.5" },
+        {"fem.timeprovider.factor", "0"}, {"fem.timeprovider.factor", "-1"}, {"fem.timeprovider.updatestep", "0"},
+        {"fem.ode.cflincrease", "0"},     {"fem.ode.cflincrease", "-0.5"},
     };
-    for(const auto& c : cases)
+    for (const auto& c : cases)
     {
       Dune::Parameter::clear();
       Dune::Parameter::append(c[0], c[1]);
       EXPECT_THROW(
-        {
-          Dune::Fem::GridTimeProvider<NoGrid> tp(0.0, grid);
-          DuneODE::ODEParameters parameters;
-        },
-        Dune::ParameterInvalid)
-        << c[0] << ": " << c[1];
+          {
+            Dune::Fem::GridTimeProvider<NoGrid> tp(0.0, grid);
+            DuneODE::ODEParameters parameters;
+          },
+          Dune::ParameterInvalid)
+          << c[0] << ": " << c[1];
     }
   }
 
@@ -64,8 +66,8 @@ namespace
     {
       bool withStartTime;
       const char* reported;
-    } cases[] = { { true, "fem.timeprovider.starttime" }, { false, "fem.timeprovider.factor" } };
-    for(const auto& c : cases)
+    } cases[] = {{true, "fem.timeprovider.starttime"}, {false, "fem.timeprovider.factor"}};
+    for (const auto& c : cases)
     {
       Dune::Parameter::clear();
       Dune::Parameter::append("fem.timeprovider.starttime", "soon");
@@ -73,16 +75,16 @@ namespace
       Dune::Parameter::append("fem.timeprovider.updatestep", "0");
       try
       {
-        if(c.withStartTime)
+        if (c.withStartTime)
           Dune::Fem::GridTimeProvider<NoGrid> tp(grid);
         else
           Dune::Fem::GridTimeProvider<NoGrid> tp(0.0, grid);
         ADD_FAILURE() << "no exception";
       }
-      catch(const Dune::ParameterInvalid& e)
+      catch (const Dune::ParameterInvalid& e)
       {
-        EXPECT_NE(std::string(e.what()).find(std::string("Parameter '") + c.reported + "' invalid."),
-                  std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::string("Parameter '") + c.reported + "' invalid."), std::string::npos)
+            << e.what();
       }
     }
   }
@@ -128,22 +130,27 @@ namespace
       bool byConstructor;
     };
     const KeyCase cases[] = {
-      { "fem.ode.miniterations", "14", true },         { "fem.ode.maxiterations", "16", true },
-      { "fem.ode.cflincrease", "1.1", true },          { "fem.ode.verbose", "none", true },
-      { "fem.ode.cflStart", "1", true },
-      { "fem.ode.linearsolver", "gmres", false },      { "fem.ode.gmrescycles", "15", false },
-      { "fem.ode.solver.tolerance", "1e-08", false },  { "fem.ode.solver.errormeasure", "absolute", false },
-      { "fem.ode.solver.iterations", "1000", false },  { "fem.ode.tolerance", "1e-06", false },
-      { "fem.ode.iterations", "1000", false },
+        {"fem.ode.miniterations", "14", true},
+        {"fem.ode.maxiterations", "16", true},
+        {"fem.ode.cflincrease", "1.1", true},
+        {"fem.ode.verbose", "none", true},
+        {"fem.ode.cflStart", "1", true},
+        {"fem.ode.linearsolver", "gmres", false},
+        {"fem.ode.gmrescycles", "15", false},
+        {"fem.ode.solver.tolerance", "1e-08", false},
+        {"fem.ode.solver.errormeasure", "absolute", false},
+        {"fem.ode.solver.iterations", "1000", false},
+        {"fem.ode.tolerance", "1e-06", false},
+        {"fem.ode.iterations", "1000", false},
     };
     Decay op;
     Dune::Fem::TimeProviderBase tp(0.0, 1.0, 1);
     Value u;
     DuneODE::ImplicitOdeSolver<Value> ode(op, tp, 2);
-    for(const KeyCase& c : cases)
+    for (const KeyCase& c : cases)
       EXPECT_EQ(Dune::Parameter::exists(c.key), c.byConstructor) << c.key;
     ode.initialize(u);
-    for(const KeyCase& c : cases)
+    for (const KeyCase& c : cases)
       EXPECT_EQ(Dune::Parameter::getValue<std::string>(c.key), c.text) << c.key;
     EXPECT_GT(Dune::Parameter::getValue<double>("fem.ode.cflMax"), 1.79e308);
   }
@@ -160,23 +167,24 @@ namespace
         ode.solve(u);
         ADD_FAILURE() << "solve before initialize";
       }
-      catch(const Dune::InvalidStateException& e)
+      catch (const Dune::InvalidStateException& e)
       {
-        EXPECT_NE(std::string(e.what()).find("ImplicitOdeSolver wasn't initialized before first call!"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("ImplicitOdeSolver wasn't initialized before first call!"),
+                  std::string::npos);
       }
       ode.initialize(u);
       EXPECT_EQ(op.calls, 1);
-      ode.initialize(u);  // only once
+      ode.initialize(u); // only once
       EXPECT_EQ(op.calls, 1);
       tp.init();
-      EXPECT_EQ(tp.deltaT(), 0.125);  // the operator's estimate, without the cfl factor
+      EXPECT_EQ(tp.deltaT(), 0.125); // the operator's estimate, without the cfl factor
       ode.solve(u);
       EXPECT_TRUE(ode.converged());
-      EXPECT_NEAR(u.x, (1.0 - 0.0625) / (1.0 + 0.0625), 1e-12);  // one midpoint step
+      EXPECT_NEAR(u.x, (1.0 - 0.0625) / (1.0 + 0.0625), 1e-12); // one midpoint step
     }
     EXPECT_THROW(DuneODE::ImplicitOdeSolver<Value>(op, tp, 3), Dune::NotImplemented);
     // a restart length below 1 is refused before any work vector is sized from it
-    for(const char* cycles : { "0", "-1", "-7" })
+    for (const char* cycles : {"0", "-1", "-7"})
     {
       Dune::Parameter::clear();
       Dune::Parameter::append("fem.ode.gmrescycles", cycles);

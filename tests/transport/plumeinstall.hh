@@ -35,10 +35,9 @@ namespace OrvoTest
     typedef Dune::Fem::LevelGridPart<Grid> GridPart;
     typedef Dune::FieldVector<double, 2> Vec;
     typedef Dune::Fem::LagrangeDiscreteFunctionSpace<Dune::Fem::FunctionSpace<double, double, 2, 2>, GridPart, 2>
-      WindSpace;
+        WindSpace;
     typedef Dune::Fem::AdaptiveDiscreteFunction<WindSpace> WindFunction;
-    typedef Dune::Fem::DiscontinuousGalerkinSpace<Dune::Fem::FunctionSpace<double, double, 2, 1>, GridPart, 1>
-      Space;
+    typedef Dune::Fem::DiscontinuousGalerkinSpace<Dune::Fem::FunctionSpace<double, double, 2, 1>, GridPart, 1> Space;
     typedef Dune::Fem::AdaptiveDiscreteFunction<Space> Function;
 
     //! the DGF text of an Interval block with the given cells (and optional extra blocks)
@@ -52,22 +51,22 @@ namespace OrvoTest
     PlumeInstallation(const std::string& macroGrid, std::map<std::string, std::string> keys = {})
     {
       std::map<std::string, std::string> all = {
-        { "dune_orvo.vulcano.position", "0.5 0.5" },
-        { "dune_orvo.vulcano.concentration", "1" },
-        { "dune_orvo.vulcano.radius", "0.1" },
-        { "dune_orvo.diffusion", "0.01" },
-        { "dune_orvo.savestep", "0.1" },
-        { "dune_orvo.endTime", "0.3" },
-        { "plumerun.windbuild.vector.path", "wind" },
-        { "plumerun.windbuild.vector.file", "field" },
-        { "fem.io.path", "out" },
+          {"dune_orvo.vulcano.position", "0.5 0.5"},
+          {"dune_orvo.vulcano.concentration", "1"},
+          {"dune_orvo.vulcano.radius", "0.1"},
+          {"dune_orvo.diffusion", "0.01"},
+          {"dune_orvo.savestep", "0.1"},
+          {"dune_orvo.endTime", "0.3"},
+          {"plumerun.windbuild.vector.path", "wind"},
+          {"plumerun.windbuild.vector.file", "field"},
+          {"fem.io.path", "out"},
       };
-      for(const auto& k : keys)
+      for (const auto& k : keys)
         all[k.first] = k.second;
       // found as ../dune-orvo.paths.param from run/
-      writeInstallation(dir.path(), "../share/", { { "common", "../share/common/" } },
-                        { { "share/dune-orvo.global.param", { { "dune_orvo.macrogridname", "plume.dgf" } } },
-                          { "share/dune-orvo.plumerun.param", all } });
+      writeInstallation(dir.path(), "../share/", {{"common", "../share/common/"}},
+                        {{"share/dune-orvo.global.param", {{"dune_orvo.macrogridname", "plume.dgf"}}},
+                         {"share/dune-orvo.plumerun.param", all}});
       writeFile(dir / "share/common/plume.dgf", macroGrid);
       makeDirectories(dir / "run");
     }
@@ -93,7 +92,7 @@ namespace OrvoTest
       GridPart gridPart(*g);
       WindSpace space(gridPart);
       WindFunction wind("wind", space);
-      Dune::Fem::LagrangeInterpolation<WindFunction>::interpolateFunction(F{ v }, wind);
+      Dune::Fem::LagrangeInterpolation<WindFunction>::interpolateFunction(F{v}, wind);
       makeDirectories(dir / ("run/" + path));
       Dune::Fem::SerialOutputMap<WindFunction>(wind, g->localIdSet()).write(dir / ("run/" + path), file);
     }
@@ -112,11 +111,12 @@ namespace OrvoTest
       GridPart gridPart(*g);
       Space space(gridPart);
       Function u("u", space);
-      Dune::Fem::SerialOutputMap<Function>(u, g->localIdSet()).read(dir / ("run/" + path), prefix + "_" + std::to_string(n));
+      Dune::Fem::SerialOutputMap<Function>(u, g->localIdSet())
+          .read(dir / ("run/" + path), prefix + "_" + std::to_string(n));
       return std::vector<double>(u.leakPointer(), u.leakPointer() + u.size());
     }
 
-    TempDir dir{ "plume" };
+    TempDir dir{"plume"};
   };
 
 } // namespace OrvoTest

@@ -69,13 +69,13 @@ namespace
   };
 
   const SequenceCase sequenceCases[] = {
-    {"ReleaseWithoutPress", "u", 0, false},
-    {"PressOnly", "d", 0, true},
-    {"PressRelease", "du", 1, false},
-    {"TwoPressesOneRelease", "ddu", 1, false},
-    {"SecondReleaseDoesNothing", "duu", 1, false},
-    {"MovesDoNotMatter", "dmmu", 1, false},
-    {"TwoClicks", "dudu", 2, false},
+      {"ReleaseWithoutPress", "u", 0, false},
+      {"PressOnly", "d", 0, true},
+      {"PressRelease", "du", 1, false},
+      {"TwoPressesOneRelease", "ddu", 1, false},
+      {"SecondReleaseDoesNothing", "duu", 1, false},
+      {"MovesDoNotMatter", "dmmu", 1, false},
+      {"TwoClicks", "dudu", 2, false},
   };
 
   class ButtonSequence : public ButtonTest, public testing::WithParamInterface<SequenceCase>
@@ -119,7 +119,8 @@ namespace
   {
     Counter action;
     ButtonWidget* button = new ButtonWidget(blueLabel(), &action);
-    action.then = [&] {
+    action.then = [&]
+    {
       EXPECT_FALSE(button->isPressed()); // cleared before the action runs
       delete button;
       button = nullptr;
@@ -138,10 +139,10 @@ namespace
   };
 
   const GrabCase grabCases[] = {
-    {"PressAndReleaseOnTheButton", 0.25, 0.4, 1},
-    {"ReleaseOverTheEmptyPane", 0.25, 0.9, 1},
-    {"ReleaseOutsideTheRow", 0.25, 1.5, 1},
-    {"PressOverTheEmptyPane", 0.9, 0.25, 0},
+      {"PressAndReleaseOnTheButton", 0.25, 0.4, 1},
+      {"ReleaseOverTheEmptyPane", 0.25, 0.9, 1},
+      {"ReleaseOutsideTheRow", 0.25, 1.5, 1},
+      {"PressOverTheEmptyPane", 0.9, 0.25, 0},
   };
 
   class ButtonInGrabbingContainer : public ButtonTest, public testing::WithParamInterface<GrabCase>
@@ -239,10 +240,10 @@ namespace
   };
 
   const BadParameterCase badParameterCases[] = {
-    {"ZeroLineWidth", "userinterface.button.linewidth", "0", true},
-    {"NegativeLineWidth", "userinterface.button.linewidth", "-2", true},
-    {"WordForLineWidth", "userinterface.button.linewidth", "thick", false},
-    {"TwoNumberColour", "userinterface.button.background", "1 1", false},
+      {"ZeroLineWidth", "userinterface.button.linewidth", "0", true},
+      {"NegativeLineWidth", "userinterface.button.linewidth", "-2", true},
+      {"WordForLineWidth", "userinterface.button.linewidth", "thick", false},
+      {"TwoNumberColour", "userinterface.button.background", "1 1", false},
   };
 
   class ButtonBadParameter : public ButtonTest, public testing::WithParamInterface<BadParameterCase>

@@ -22,15 +22,16 @@ namespace
   typedef FieldVector<double, 2> P;
 
   // a copy's grab would be an iterator into the original's list
-  static_assert(!std::is_copy_constructible<CollectionWidget>::value && !std::is_copy_assignable<CollectionWidget>::value
-                    && !std::is_move_constructible<CollectionWidget>::value,
+  static_assert(!std::is_copy_constructible<CollectionWidget>::value &&
+                    !std::is_copy_assignable<CollectionWidget>::value &&
+                    !std::is_move_constructible<CollectionWidget>::value,
                 "a collection widget must not be copied or moved");
 
   TEST(Collection, RectangleHoldsItsLowerAndLeftEdgesOnly)
   {
     CollectionWidget c;
     Recorder r, flat;
-    c.addChild(P{0.25, 0.5}, P{0.5, 0.25}, &r); // [0.25, 0.75) x [0.5, 0.75), exact in binary
+    c.addChild(P{0.25, 0.5}, P{0.5, 0.25}, &r);  // [0.25, 0.75) x [0.5, 0.75), exact in binary
     c.addChild(P{0.0, 0.0}, P{0.0, 1.0}, &flat); // zero width: never hit
     struct Case
     {
@@ -38,8 +39,8 @@ namespace
       bool hit;
     };
     const Case cases[] = {
-        {{0.25, 0.5}, true},   {{0.5, 0.6}, true},    {{0.7499, 0.7499}, true}, {{0.75, 0.6}, false},
-        {{0.5, 0.75}, false},  {{0.2499, 0.6}, false}, {{0.5, 0.4999}, false},  {{0.0, 0.5}, false},
+        {{0.25, 0.5}, true},  {{0.5, 0.6}, true},     {{0.7499, 0.7499}, true}, {{0.75, 0.6}, false},
+        {{0.5, 0.75}, false}, {{0.2499, 0.6}, false}, {{0.5, 0.4999}, false},   {{0.0, 0.5}, false},
     };
     for (const Case& k : cases)
     {
@@ -170,7 +171,8 @@ namespace
     EXPECT_EQ(log, (std::vector<std::string>{"d", "b", "victim", "a"}));
 
     // b removes itself and the victim (which is then deleted) and adds a new child
-    b.onTick = [&](unsigned long long) {
+    b.onTick = [&](unsigned long long)
+    {
       c.removeChild(&b);
       c.removeChild(victim.get());
       victim.reset();
@@ -237,7 +239,8 @@ namespace
     c.addChild(P{0.0, 0.0}, P{1.0, 1.0}, victim.get());
     // drawn from the oldest up: middle removes and deletes the newer victim, removes the oldest
     // (already drawn) and adds a child that waits for the next frame
-    middle.onDraw = [&] {
+    middle.onDraw = [&]
+    {
       c.removeChild(victim.get());
       victim.reset();
       c.removeChild(&oldest);

@@ -59,12 +59,12 @@ namespace OrvoTest
 
 } // namespace OrvoTest
 
-#define EXPECT_COLOUR(image, x, y, rgb)                                                                         \
-  do                                                                                                            \
-  {                                                                                                             \
-    const OrvoTest::Rgb seen_ = OrvoTest::colourAt(image, x, y);                                                \
-    EXPECT_TRUE(OrvoTest::same(seen_, rgb))                                                                     \
-        << "at (" << (x) << ", " << (y) << "): " << seen_.r << " " << seen_.g << " " << seen_.b;               \
+#define EXPECT_COLOUR(image, x, y, rgb)                                                                                \
+  do                                                                                                                   \
+  {                                                                                                                    \
+    const OrvoTest::Rgb seen_ = OrvoTest::colourAt(image, x, y);                                                       \
+    EXPECT_TRUE(OrvoTest::same(seen_, rgb))                                                                            \
+        << "at (" << (x) << ", " << (y) << "): " << seen_.r << " " << seen_.g << " " << seen_.b;                       \
   } while (false)
 
 #endif

@@ -112,7 +112,10 @@ namespace
       {"Collection", make<CollectionSubject>, 0, false, true},
   };
 
-  void PrintTo(const Container& container, std::ostream* out) { *out << container.name; }
+  void PrintTo(const Container& container, std::ostream* out)
+  {
+    *out << container.name;
+  }
 
   // a container with recorders a in slot 0 and b in slot 1; c waits outside
   class Bench
@@ -164,7 +167,10 @@ namespace
     std::vector<Step> steps;
   };
 
-  void PrintTo(const Timeline& timeline, std::ostream* out) { *out << timeline.name; }
+  void PrintTo(const Timeline& timeline, std::ostream* out)
+  {
+    *out << timeline.name;
+  }
 
   const Received::Kind press = Received::down, move = Received::move, release = Received::up;
 
@@ -265,11 +271,10 @@ namespace
     }
   }
 
-  INSTANTIATE_TEST_SUITE_P(Containers, GrabTimeline, testing::Combine(testing::ValuesIn(containers),
-                                                                      testing::ValuesIn(timelines)),
-                           [](const testing::TestParamInfo<GrabTimeline::ParamType>& info) {
-                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-                           });
+  INSTANTIATE_TEST_SUITE_P(Containers, GrabTimeline,
+                           testing::Combine(testing::ValuesIn(containers), testing::ValuesIn(timelines)),
+                           [](const testing::TestParamInfo<GrabTimeline::ParamType>& info)
+                           { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
 
   class GrabRule : public testing::TestWithParam<Container>
   {
@@ -279,7 +284,8 @@ namespace
   {
     Bench bench(GetParam());
     // the release handler moves the pointer over slot 1: with the grab gone the move reaches b
-    bench.a.onEvent = [&](const Received& r) {
+    bench.a.onEvent = [&](const Received& r)
+    {
       if (r.kind == Received::up)
         bench.widget().mouseMove(bench.at(0.75), P{0.0, 0.0}, 9);
     };
@@ -312,7 +318,8 @@ namespace
   TEST_P(GrabRule, ChildThatLeavesItsSlotDuringItsPressIsNotGrabbed)
   {
     Bench bench(GetParam());
-    bench.a.onEvent = [&](const Received& r) {
+    bench.a.onEvent = [&](const Received& r)
+    {
       if (r.kind == Received::down)
         bench.subject->put(0, &bench.c);
     };
@@ -329,7 +336,8 @@ namespace
   TEST_P(GrabRule, PressHandlerSeesTheGrabOnlyWhereItIsRecordedFirst)
   {
     Bench bench(GetParam());
-    bench.a.onEvent = [&](const Received& r) {
+    bench.a.onEvent = [&](const Received& r)
+    {
       if (r.kind == Received::down)
         bench.widget().mouseMove(bench.at(0.75), P{0.0, 0.0}, 9);
     };

@@ -188,7 +188,8 @@ namespace
     EXPECT_EQ(b.events.size(), 1u);
 
     // the release handler sees the grab already gone
-    c.onEvent = [&](const Received& r) {
+    c.onEvent = [&](const Received& r)
+    {
       if (r.kind == Received::up)
         grid.mouseMove(P{0.75, 0.5}, P{0.0, 0.0}, 9);
     };

@@ -69,14 +69,14 @@ namespace
 
   struct HitCase
   {
-    double along;         // coordinate along the row's axis
-    unsigned long pane;   // pane found
-    double mapped;        // mapped coordinate along the axis
+    double along;       // coordinate along the row's axis
+    unsigned long pane; // pane found
+    double mapped;      // mapped coordinate along the axis
   };
 
   // splits 0.3 and 0.6
   const HitCase hitCases[] = {
-      {0.1, 0, 0.1 / 0.3}, {0.3, 1, 0.0},  {0.45, 1, 0.5},         {0.6, 2, 0.0},
+      {0.1, 0, 0.1 / 0.3}, {0.3, 1, 0.0},         {0.45, 1, 0.5},      {0.6, 2, 0.0},
       {1.0, 2, 1.0},       {-0.2, 0, -0.2 / 0.3}, {1.5, 2, 0.9 / 0.4},
   };
 
@@ -101,8 +101,14 @@ namespace
     }
   }
 
-  TEST(PaneRow, HitTestAndMappingHorizontal) { checkHitTest<horizontal>(); }
-  TEST(PaneRow, HitTestAndMappingVertical) { checkHitTest<vertical>(); }
+  TEST(PaneRow, HitTestAndMappingHorizontal)
+  {
+    checkHitTest<horizontal>();
+  }
+  TEST(PaneRow, HitTestAndMappingVertical)
+  {
+    checkHitTest<vertical>();
+  }
 
   TEST(PaneRow, EventsReachThePaneUnderThePointer)
   {
@@ -177,7 +183,8 @@ namespace
     row.setChild(0, &a);
     row.setChild(1, &b);
     // the release handler moves the pointer over the other pane: with the grab gone it reaches b
-    a.onEvent = [&](const Received& r) {
+    a.onEvent = [&](const Received& r)
+    {
       if (r.kind == Received::up)
         row.mouseMove(P{0.75, 0.5}, P{0.0, 0.0}, 9);
     };

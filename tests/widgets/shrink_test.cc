@@ -134,8 +134,9 @@ namespace
   TEST_F(ShrinkDrawing, ChildIsDrawnWhereTheMouseMapsIt)
   {
     void (*const draws[])(OrvoTest::ProbeWidget&) = {
-        &placeProbe<xMidYMid>, &placeProbe<xMidYMin>, &placeProbe<xMinYMin>, &placeProbe<xMinYMid>, &placeProbe<xMinYMax>,
-        &placeProbe<xMidYMax>, &placeProbe<xMaxYMax>, &placeProbe<xMaxYMid>, &placeProbe<xMaxYMin>,
+        &placeProbe<xMidYMid>, &placeProbe<xMidYMin>, &placeProbe<xMinYMin>,
+        &placeProbe<xMinYMid>, &placeProbe<xMinYMax>, &placeProbe<xMidYMax>,
+        &placeProbe<xMaxYMax>, &placeProbe<xMaxYMid>, &placeProbe<xMaxYMin>,
     };
     for (std::size_t k = 0; k < 9; ++k)
     {

@@ -32,7 +32,7 @@ namespace
     };
     const Case cases[] = {
         {0.0, 0.25, 0.125, 0.5}, {0.0, 0.25, 0.9, 1.0}, {0.0, 0.25, -0.5, 0.0}, {0.25, 1.0, 0.625, 0.5},
-        {0.25, 1.0, 0.25, 0.0},  {0.0, 0.25, nan, 0.0}, {0.0, 0.0, 0.0, 0.0},  {0.0, 0.0, -1.0, 0.0},
+        {0.25, 1.0, 0.25, 0.0},  {0.0, 0.25, nan, 0.0}, {0.0, 0.0, 0.0, 0.0},   {0.0, 0.0, -1.0, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -125,7 +125,8 @@ namespace
 
     // a child that replaces itself during its press is not grabbed
     split.setLeftChild(&left);
-    left.onEvent = [&](const Received& r) {
+    left.onEvent = [&](const Received& r)
+    {
       if (r.kind == Received::down)
         split.setLeftChild(&right);
     };
@@ -142,7 +143,8 @@ namespace
     Recorder left, right;
     split.setLeftChild(&left);
     split.setRightChild(&right);
-    left.onEvent = [&](const Received& r) {
+    left.onEvent = [&](const Received& r)
+    {
       if (r.kind == Received::up)
         split.mouseMove(P{0.75, 0.5}, P{0.0, 0.0}, 9);
     };

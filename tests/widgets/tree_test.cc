@@ -59,7 +59,7 @@ namespace
     EXPECT_COLOUR(image, 0.9375, 0.375, blue);
     EXPECT_COLOUR(image, 0.8, 0.375, green); // shrink widget without background
     EXPECT_COLOUR(image, 0.6, 0.8, green);
-    EXPECT_COLOUR(image, 0.1, 0.1, grey);    // grid background
+    EXPECT_COLOUR(image, 0.1, 0.1, grey);     // grid background
     EXPECT_COLOUR(image, 0.375, 0.625, grey); // the row's empty pane 0
   }
 
@@ -72,9 +72,9 @@ namespace
       ProbeWidget* leaf;
     };
     const Case cases[] = {
-        {{0.4, 0.9}, &a},  {{0.26, 0.76}, &a}, {{0.9, 0.4}, &b},
+        {{0.4, 0.9}, &a}, {{0.26, 0.76}, &a}, {{0.9, 0.4}, &b},
         {{0.8, 0.1}, &b}, // outside b, but inside the shrink widget's entry
-        {{0.6, 0.1}, &c},  {{0.6, 0.8}, &c},   {{0.1, 0.1}, nullptr},
+        {{0.6, 0.1}, &c}, {{0.6, 0.8}, &c},   {{0.1, 0.1}, nullptr},
     };
     for (const Case& k : cases)
     {

@@ -80,7 +80,7 @@ namespace
   // Symmetric positive definite, badly scaled along the diagonal: 1D Laplacian plus a varying shift.
   Dense spdMatrix(std::size_t n)
   {
-    Dense m{ n, std::vector<double>(n * n, 0.0) };
+    Dense m{n, std::vector<double>(n * n, 0.0)};
     for (std::size_t i = 0; i < n; ++i)
     {
       m(i, i) = 2.0 + 100.0 * double(i % 5);
@@ -144,7 +144,7 @@ namespace
   TEST_P(CGSolve, MatchesDirectSolveFromAnyStart)
   {
     const std::size_t n = 40;
-    const VectorSpace space{ n };
+    const VectorSpace space{n};
     const Dense m = spdMatrix(n);
     const MatrixOperator op(m, space);
     const Dune::Fem::CGInverseOperator<Vector> cg(op, 1e-3, 1e-12);
@@ -170,7 +170,7 @@ namespace
   TEST_P(CGSolve, StopsAtTheFirstIterateWithinTheRelativeTolerance)
   {
     const std::size_t n = 60;
-    const VectorSpace space{ n };
+    const VectorSpace space{n};
     const Dense m = spdMatrix(n);
     const MatrixOperator op(m, space);
     const double eps = 1e-4;
@@ -182,7 +182,8 @@ namespace
     const double tol = eps * eps * dot(b, b);
 
     // the measure of the stop test: |r|^2, or r.D^-1 r with the preconditioner
-    auto measure = [&](const Vector& x) {
+    auto measure = [&](const Vector& x)
+    {
       Vector ax("ax", space);
       m.apply(x, ax);
       double s = 0;
@@ -197,9 +198,10 @@ namespace
     // from zero, and from near the solution (as from the last time step): the test is relative to b,
     // not to the start's residual
     const std::vector<double> exact = directSolve(m, b.dofs);
-    for (const double offset : { -1.0, 1e-3 })
+    for (const double offset : {-1.0, 1e-3})
     {
-      auto start = [&](Vector& x) {
+      auto start = [&](Vector& x)
+      {
         for (std::size_t i = 0; i < n; ++i)
           x.dofs[i] = offset < 0 ? 0.0 : exact[i] + offset * std::cos(double(i));
       };
@@ -222,7 +224,7 @@ namespace
   TEST_P(CGSolve, SolvingInTheRightHandSidesStorageGivesTheSameBits)
   {
     const std::size_t n = 40;
-    const VectorSpace space{ n };
+    const VectorSpace space{n};
     const Dense m = spdMatrix(n);
     const MatrixOperator op(m, space);
     const Dune::Fem::CGInverseOperator<Vector> cg(op, 1e-3, 1e-12);
@@ -243,12 +245,12 @@ namespace
 
   TEST_P(CGSolve, ZeroRightHandSideGivesZero)
   {
-    const VectorSpace space{ 5 };
+    const VectorSpace space{5};
     const Dense m = spdMatrix(5);
     const MatrixOperator op(m, space);
     const Dune::Fem::CGInverseOperator<Vector> cg(op, 1e-8, 1e-8);
     Vector b("b", space), x("x", space);
-    x.dofs = { 1, 2, 3, 4, 5 };
+    x.dofs = {1, 2, 3, 4, 5};
     cg(b, x);
     EXPECT_EQ(x.dofs, std::vector<double>(5, 0.0));
   }
@@ -256,21 +258,22 @@ namespace
   struct Breakdown
   {
     const char* name;
-    std::vector<double> matrix;  // 2 x 2
+    std::vector<double> matrix; // 2 x 2
     std::vector<double> rhs;
     const char* message;
   };
 
   class CGBreakdown : public ::testing::TestWithParam<std::tuple<Breakdown, bool>>
-  {};
+  {
+  };
 
   TEST_P(CGBreakdown, ThrowsInvalidState)
   {
     const Breakdown& c = std::get<0>(GetParam());
     Dune::Parameter::clear();
     Dune::Parameter::append("fem.preconditioning", std::get<1>(GetParam()) ? "true" : "false");
-    const VectorSpace space{ 2 };
-    const Dense m{ 2, c.matrix };
+    const VectorSpace space{2};
+    const Dense m{2, c.matrix};
     const MatrixOperator op(m, space);
     const Dune::Fem::CGInverseOperator<Vector> cg(op, 1e-8, 1e-8);
     Vector b("b", space), x("x", space);
@@ -288,50 +291,48 @@ namespace
   }
 
   INSTANTIATE_TEST_SUITE_P(
-    CG, CGBreakdown,
-    ::testing::Combine(
-      ::testing::Values(Breakdown{ "NegativeDefinite", { -2, 0, 0, -3 }, { 1, 1 }, "positive" },
-                        Breakdown{ "Indefinite", { 1, 0, 0, -1 }, { 1, 1 }, "positive" },
-                        Breakdown{ "NotANumberInMatrix", { NAN, 0, 0, 1 }, { 1, 1 }, "CG: " },
-                        Breakdown{ "NotANumberInRhs", { 1, 0, 0, 1 }, { NAN, 1 }, "not finite" },
-                        Breakdown{ "OverflowingStep", { 1e-320, 0, 0, 1e-320 }, { 1, 1 }, "step length not finite" }),
-      ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<Breakdown, bool>>& info) {
-      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Preconditioned" : "Plain");
-    });
+      CG, CGBreakdown,
+      ::testing::Combine(
+          ::testing::Values(Breakdown{"NegativeDefinite", {-2, 0, 0, -3}, {1, 1}, "positive"},
+                            Breakdown{"Indefinite", {1, 0, 0, -1}, {1, 1}, "positive"},
+                            Breakdown{"NotANumberInMatrix", {NAN, 0, 0, 1}, {1, 1}, "CG: "},
+                            Breakdown{"NotANumberInRhs", {1, 0, 0, 1}, {NAN, 1}, "not finite"},
+                            Breakdown{"OverflowingStep", {1e-320, 0, 0, 1e-320}, {1, 1}, "step length not finite"}),
+          ::testing::Bool()),
+      [](const ::testing::TestParamInfo<std::tuple<Breakdown, bool>>& info)
+      { return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Preconditioned" : "Plain"); });
 
   INSTANTIATE_TEST_SUITE_P(CG, CGSolve, ::testing::Bool(),
-                           [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Preconditioned" : "Plain");
-                           });
+                           [](const ::testing::TestParamInfo<bool>& info)
+                           { return std::string(info.param ? "Preconditioned" : "Plain"); });
 
   TEST(CG, VerboseTraceNumbersStepsFromZeroWithSquaredResidual)
   {
     Dune::Parameter::clear();
     Dune::Parameter::append("fem.solver.verbose", "true");
-    const VectorSpace space{ 2 };
-    const Dense m{ 2, { 2, 0, 0, 2 } };
+    const VectorSpace space{2};
+    const Dense m{2, {2, 0, 0, 2}};
     const MatrixOperator op(m, space);
     const Dune::Fem::CGInverseOperator<Vector> cg(op, 1e-8, 1e-8);
     Vector b("b", space), x("x", space);
-    b.dofs = { 2, 4 };
+    b.dofs = {2, 4};
     ::testing::internal::CaptureStderr();
     cg(b, x);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "CG-Iteration: 0, Residuum: 0\n");
-    EXPECT_EQ(x.dofs, (std::vector<double>{ 1, 2 }));
+    EXPECT_EQ(x.dofs, (std::vector<double>{1, 2}));
     Dune::Parameter::clear();
   }
 
   TEST(DiagonalPreconditioner, InvertsTheDiagonalAndKeepsTinyEntries)
   {
-    const VectorSpace space{ 4 };
-    const Dense m{ 4, { 4, 1, 0, 0, 1, -0.5, 0, 0, 0, 0, 1e-15, 0, 0, 0, 0, 0 } };
+    const VectorSpace space{4};
+    const Dense m{4, {4, 1, 0, 0, 1, -0.5, 0, 0, 0, 0, 1e-15, 0, 0, 0, 0, 0}};
     const MatrixOperator op(m, space);
     const Dune::Fem::DiagonalPreconditioner<Vector> p(op);
     Vector u("u", space), r("r", space);
-    u.dofs = { 1, 1, 3, 5 };
+    u.dofs = {1, 1, 3, 5};
     p(u, r);
-    EXPECT_EQ(r.dofs, (std::vector<double>{ 0.25, -2, 3, 5 }));
+    EXPECT_EQ(r.dofs, (std::vector<double>{0.25, -2, 3, 5}));
 
     const PlainOperator plain(m);
     try

@@ -45,15 +45,16 @@ namespace
     double a, b, p, q;
     Vec value(const Vec& x) const
     {
-      return Vec({ std::cos(a * pi * x[0]) * std::cos(b * pi * x[1]), std::cos(p * pi * x[0]) * std::cos(q * pi * x[1]) });
+      return Vec(
+          {std::cos(a * pi * x[0]) * std::cos(b * pi * x[1]), std::cos(p * pi * x[0]) * std::cos(q * pi * x[1])});
     }
     //! u - div(c grad u) = u - c Laplace u - c1 du/dx for c = c0 + c1 x
     Vec source(const Vec& x, const Coefficient& c) const
     {
-      const double first[2] = { a, p }, second[2] = { b, q };
+      const double first[2] = {a, p}, second[2] = {b, q};
       const Vec u = value(x);
       Vec f;
-      for(int r = 0; r < 2; ++r)
+      for (int r = 0; r < 2; ++r)
       {
         const double laplace = -pi * pi * (first[r] * first[r] + second[r] * second[r]) * u[r];
         const double dx = -first[r] * pi * std::sin(first[r] * pi * x[0]) * std::cos(second[r] * pi * x[1]);
@@ -72,26 +73,26 @@ namespace
   template <class F>
   Analytic<F> analytic(F f)
   {
-    return Analytic<F>{ f };
+    return Analytic<F>{f};
   }
 
   // L2 distance to the exact mode with five Gauss points per axis (exact to degree 9)
   double l2Error(const Function& uh, const Mode& mode)
   {
-    static const double point[5] = { 0.046910077030668, 0.230765344947158, 0.5, 0.769234655052842, 0.953089922969332 };
-    static const double weight[5] = { 0.118463442528095, 0.239314335249683, 0.284444444444444, 0.239314335249683,
-                                      0.118463442528095 };
+    static const double point[5] = {0.046910077030668, 0.230765344947158, 0.5, 0.769234655052842, 0.953089922969332};
+    static const double weight[5] = {0.118463442528095, 0.239314335249683, 0.284444444444444, 0.239314335249683,
+                                     0.118463442528095};
     double sum = 0.0;
     Vec value;
-    for(const auto& element : uh.space())
+    for (const auto& element : uh.space())
     {
       const auto geometry = element.geometry();
       const double volume = geometry.volume();
       const auto local = uh.localFunction(element);
-      for(int i = 0; i < 5; ++i)
-        for(int j = 0; j < 5; ++j)
+      for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
         {
-          const Vec xi({ point[i], point[j] });
+          const Vec xi({point[i], point[j]});
           local.evaluate(xi, value);
           value -= mode.value(geometry.global(xi));
           sum += weight[i] * weight[j] * volume * value.two_norm2();
@@ -105,7 +106,7 @@ namespace
     Grid grid;
     GridPart gridPart;
     Space space;
-    explicit Mesh(int n) : grid(Vec(0.0), Vec(1.0), { n, n }), gridPart(grid), space(gridPart) {}
+    explicit Mesh(int n) : grid(Vec(0.0), Vec(1.0), {n, n}), gridPart(grid), space(gridPart) {}
   };
 
   struct ConvergenceCase
@@ -113,7 +114,7 @@ namespace
     const char* name;
     Coefficient c;
     Mode mode;
-    bool solve;  // Galerkin solution of the smoothing problem, else interpolation
+    bool solve; // Galerkin solution of the smoothing problem, else interpolation
   };
 
   class Q2Convergence : public ::testing::TestWithParam<ConvergenceCase>
@@ -127,11 +128,11 @@ namespace
   {
     const ConvergenceCase& c = GetParam();
     double previous = 0.0, order = 0.0;
-    for(int n : { 4, 8, 16, 32 })
+    for (int n : {4, 8, 16, 32})
     {
       Mesh mesh(n);
       Function uh("uh", mesh.space);
-      if(c.solve)
+      if (c.solve)
       {
         const Operator op(c.c);
         Matrix matrix("A", mesh.space, mesh.space);
@@ -147,10 +148,10 @@ namespace
       {
         const Mode mode = c.mode;
         Dune::Fem::LagrangeInterpolation<Function>::interpolateFunction(
-          analytic([mode](const Vec& x) { return mode.value(x); }), uh);
+            analytic([mode](const Vec& x) { return mode.value(x); }), uh);
       }
       const double err = l2Error(uh, c.mode);
-      if(previous > 0.0)
+      if (previous > 0.0)
       {
         order = std::log2(previous / err);
         EXPECT_GE(order, 2.6) << c.name << " n=" << n << " error " << err;
@@ -161,13 +162,12 @@ namespace
     EXPECT_LT(previous, 1e-4) << c.name;
   }
 
-  INSTANTIATE_TEST_SUITE_P(
-    Smoothing, Q2Convergence,
-    ::testing::Values(ConvergenceCase{ "interpolation", { 0.0, 0.0 }, { 1, 2, 2, 1 }, false },
-                      ConvergenceCase{ "massOnly", { 0.0, 0.0 }, { 1, 2, 2, 1 }, true },
-                      ConvergenceCase{ "constantCoefficient", { 0.05, 0.0 }, { 1, 2, 2, 1 }, true },
-                      ConvergenceCase{ "varyingCoefficient", { 0.02, 0.1 }, { 2, 1, 1, 1 }, true },
-                      ConvergenceCase{ "stiffnessDominated", { 1.0, 0.5 }, { 1, 1, 0, 2 }, true }),
-    [](const auto& info) { return std::string(info.param.name); });
+  INSTANTIATE_TEST_SUITE_P(Smoothing, Q2Convergence,
+                           ::testing::Values(ConvergenceCase{"interpolation", {0.0, 0.0}, {1, 2, 2, 1}, false},
+                                             ConvergenceCase{"massOnly", {0.0, 0.0}, {1, 2, 2, 1}, true},
+                                             ConvergenceCase{"constantCoefficient", {0.05, 0.0}, {1, 2, 2, 1}, true},
+                                             ConvergenceCase{"varyingCoefficient", {0.02, 0.1}, {2, 1, 1, 1}, true},
+                                             ConvergenceCase{"stiffnessDominated", {1.0, 0.5}, {1, 1, 0, 2}, true}),
+                           [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

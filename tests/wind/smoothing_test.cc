@@ -54,7 +54,7 @@ namespace
   template <class F>
   Analytic<F> analytic(F f)
   {
-    return Analytic<F>{ f };
+    return Analytic<F>{f};
   }
 
   struct Mesh
@@ -62,17 +62,21 @@ namespace
     Grid grid;
     GridPart gridPart;
     Space space;
-    Mesh(int nx, int ny, Vec lower = { 0, 0 }, Vec upper = { 1, 1 })
-    : grid(lower, upper, { nx, ny }), gridPart(grid), space(gridPart)
-    {}
+    Mesh(int nx, int ny, Vec lower = {0, 0}, Vec upper = {1, 1})
+        : grid(lower, upper, {nx, ny}), gridPart(grid), space(gridPart)
+    {
+    }
   };
 
-  double dofDot(const Function& a, const Function& b) { return a.scalarProductDofs(b); }
+  double dofDot(const Function& a, const Function& b)
+  {
+    return a.scalarProductDofs(b);
+  }
 
   TEST(EllipticOperator, MatrixAppliesLikeTheOperatorAndIsSymmetric)
   {
-    Mesh s(3, 2, { 0, 0 }, { 1.5, 0.5 });
-    const Operator op(TestModel{ 0.3, 0.7 });
+    Mesh s(3, 2, {0, 0}, {1.5, 0.5});
+    const Operator op(TestModel{0.3, 0.7});
     // the upper half alone, and (reserved beforehand) both halves in full rows
     Matrix matrix("A", s.space, s.space), full("full", s.space, s.space);
     Function u("u", s.space), direct("direct", s.space), assembled("assembled", s.space), fromFull("full", s.space);
@@ -118,18 +122,20 @@ namespace
   struct EnergyCase
   {
     const char* name;
-    double c;                          // constant coefficient
-    Vec (*u)(const Vec&);              // interpolated exactly by Q2
-    double energy;                     // integral of |u|^2 + c |grad u|^2 over [0,1]^2
+    double c;             // constant coefficient
+    Vec (*u)(const Vec&); // interpolated exactly by Q2
+    double energy;        // integral of |u|^2 + c |grad u|^2 over [0,1]^2
   };
 
-  class OperatorEnergy : public ::testing::TestWithParam<EnergyCase> {};
+  class OperatorEnergy : public ::testing::TestWithParam<EnergyCase>
+  {
+  };
 
   TEST_P(OperatorEnergy, MatchesClosedForm)
   {
     const EnergyCase& c = GetParam();
     Mesh s(3, 4);
-    const Operator op(TestModel{ c.c, 0.0 });
+    const Operator op(TestModel{c.c, 0.0});
     Matrix matrix("A", s.space, s.space);
     Function u("u", s.space), au("au", s.space), direct("direct", s.space);
     Dune::Fem::LagrangeInterpolation<Function>::interpolateFunction(analytic(c.u), u);
@@ -140,31 +146,57 @@ namespace
     EXPECT_NEAR(dofDot(u, direct), c.energy, 1e-11);
   }
 
-  INSTANTIATE_TEST_SUITE_P(
-    Smoothing, OperatorEnergy,
-    ::testing::Values(
-      // the mass term alone: integral of 1 is the area
-      EnergyCase{ "ConstantMass", 0.0, [](const Vec&) { return Vec{ 1, 0 }; }, 1.0 },
-      // constants have no gradient: weighted stiffness adds nothing
-      EnergyCase{ "ConstantWithStiffness", 5.0, [](const Vec&) { return Vec{ 1, 2 }; }, 5.0 },
-      // u = (x, 0): 1/3 + c
-      EnergyCase{ "LinearFirstComponent", 0.25, [](const Vec& x) { return Vec{ x[0], 0 }; }, 1.0 / 3 + 0.25 },
-      // u = (0, x y): 1/9 + c (1/3 + 1/3)
-      EnergyCase{ "BilinearSecondComponent", 2.0, [](const Vec& x) { return Vec{ 0, x[0] * x[1] }; },
-                  1.0 / 9 + 2.0 * 2.0 / 3 },
-      // u = (y^2, 0): 1/5 + c 4/3
-      EnergyCase{ "Quadratic", 0.5, [](const Vec& x) { return Vec{ x[1] * x[1], 0 }; }, 0.2 + 0.5 * 4.0 / 3 },
-      // a negative weight, as in the explicit operator: M - c K
-      EnergyCase{ "NegativeCoefficient", -0.5, [](const Vec& x) { return Vec{ x[0], 0 }; }, 1.0 / 3 - 0.5 }),
-    [](const ::testing::TestParamInfo<EnergyCase>& info) { return std::string(info.param.name); });
+  INSTANTIATE_TEST_SUITE_P(Smoothing, OperatorEnergy,
+                           ::testing::Values(
+                               // the mass term alone: integral of 1 is the area
+                               EnergyCase{"ConstantMass", 0.0,
+                                          [](const Vec&) {
+                                            return Vec{1, 0};
+                                          },
+                                          1.0},
+                               // constants have no gradient: weighted stiffness adds nothing
+                               EnergyCase{"ConstantWithStiffness", 5.0,
+                                          [](const Vec&) {
+                                            return Vec{1, 2};
+                                          },
+                                          5.0},
+                               // u = (x, 0): 1/3 + c
+                               EnergyCase{"LinearFirstComponent", 0.25,
+                                          [](const Vec& x) {
+                                            return Vec{x[0], 0};
+                                          },
+                                          1.0 / 3 + 0.25},
+                               // u = (0, x y): 1/9 + c (1/3 + 1/3)
+                               EnergyCase{"BilinearSecondComponent", 2.0,
+                                          [](const Vec& x) {
+                                            return Vec{0, x[0] * x[1]};
+                                          },
+                                          1.0 / 9 + 2.0 * 2.0 / 3},
+                               // u = (y^2, 0): 1/5 + c 4/3
+                               EnergyCase{"Quadratic", 0.5,
+                                          [](const Vec& x) {
+                                            return Vec{x[1] * x[1], 0};
+                                          },
+                                          0.2 + 0.5 * 4.0 / 3},
+                               // a negative weight, as in the explicit operator: M - c K
+                               EnergyCase{"NegativeCoefficient", -0.5,
+                                          [](const Vec& x) {
+                                            return Vec{x[0], 0};
+                                          },
+                                          1.0 / 3 - 0.5}),
+                           [](const ::testing::TestParamInfo<EnergyCase>& info)
+                           { return std::string(info.param.name); });
 
   TEST(EllipticOperator, ComponentsDoNotCouple)
   {
     Mesh s(2, 2);
-    const Operator op(TestModel{ 0.2, 1.0 });
+    const Operator op(TestModel{0.2, 1.0});
     Function u("u", s.space), w("w", s.space);
-    Dune::Fem::LagrangeInterpolation<Function>::interpolateFunction(
-      analytic([](const Vec& x) { return Vec{ std::sin(3 * x[0]) + x[1], 0.0 }; }), u);
+    Dune::Fem::LagrangeInterpolation<Function>::interpolateFunction(analytic(
+                                                                        [](const Vec& x) {
+                                                                          return Vec{std::sin(3 * x[0]) + x[1], 0.0};
+                                                                        }),
+                                                                    u);
     op(u, w);
     Matrix matrix("A", s.space, s.space);
     Function mw("mw", s.space);
@@ -185,9 +217,9 @@ namespace
     matrix.clear();
     const auto element = *s.space.begin();
     auto local = matrix.localMatrix(element, element);
-    local.add(2 * 3, 2 * 5, 1.5);      // first component: stored
-    local.add(2 * 3 + 1, 2 * 5 + 1, 1.5);  // second component: the same entry, not stored twice
-    local.add(2 * 3, 2 * 5 + 1, 0.0);  // zero coupling between components is accepted
+    local.add(2 * 3, 2 * 5, 1.5);         // first component: stored
+    local.add(2 * 3 + 1, 2 * 5 + 1, 1.5); // second component: the same entry, not stored twice
+    local.add(2 * 3, 2 * 5 + 1, 0.0);     // zero coupling between components is accepted
     EXPECT_THROW(local.add(2 * 3, 2 * 5 + 1, 1.0), Dune::NotImplemented);
     EXPECT_EQ(local.get(2 * 3 + 1, 2 * 5 + 1), 1.5);
     EXPECT_EQ(local.get(2 * 3, 2 * 5 + 1), 0.0);
@@ -222,7 +254,9 @@ namespace
 
   // The same entries, added in symmetric pairs from two elements, to a matrix with full rows (false) and to
   // one that holds only its upper half (true).
-  class SymmetricPairs : public ::testing::TestWithParam<bool> {};
+  class SymmetricPairs : public ::testing::TestWithParam<bool>
+  {
+  };
 
   TEST_P(SymmetricPairs, AddUpAcrossElementsAndServeBothComponents)
   {
@@ -244,7 +278,7 @@ namespace
     l.addSymmetric(2, 2, 4.0);
     auto r = matrix.localMatrix(right, right);
     r.addSymmetric(0, 3, 0.5);
-    r.addSymmetric(3, 0, 0.25);  // the same pair, from the other side
+    r.addSymmetric(3, 0, 0.25); // the same pair, from the other side
     r.addSymmetric(0, 0, 1.0);
     EXPECT_EQ(r.get(2 * 0, 2 * 3), 1.75);
     EXPECT_EQ(r.get(2 * 3 + 1, 2 * 0 + 1), 1.75);
@@ -265,7 +299,11 @@ namespace
     EXPECT_EQ(matrix.applyDot(u, w), 8.25 - 1.75);
     for (std::size_t i = 0; i < w.size(); ++i)
     {
-      const double expected = i == 2 * a ? 8.5 : i == 2 * a + 1 ? 0.25 : i == 2 * b ? 1.75 : i == 2 * b + 1 ? -1.75 : 0.0;
+      const double expected = i == 2 * a       ? 8.5
+                              : i == 2 * a + 1 ? 0.25
+                              : i == 2 * b     ? 1.75
+                              : i == 2 * b + 1 ? -1.75
+                                               : 0.0;
       EXPECT_EQ(w.dof(i), expected) << i;
     }
     matrix.extractDiagonal(d);
@@ -274,15 +312,14 @@ namespace
   }
 
   INSTANTIATE_TEST_SUITE_P(SparseRowMatrix, SymmetricPairs, ::testing::Bool(),
-                           [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "UpperHalf" : "FullRows");
-                           });
+                           [](const ::testing::TestParamInfo<bool>& info)
+                           { return std::string(info.param ? "UpperHalf" : "FullRows"); });
 
   // The processor's fastest product (chosen at run time) against the plain scalar loop that defines it.
   TEST(SparseRowMatrix, ProductGivesTheBitsOfTheScalarReference)
   {
     Mesh s(9, 7);
-    const Operator op(TestModel{ 0.3, 0.7 });
+    const Operator op(TestModel{0.3, 0.7});
     Matrix matrix("A", s.space, s.space);
     Function u("u", s.space), w("w", s.space), reference("reference", s.space);
     op.jacobian(u, matrix);
@@ -292,7 +329,7 @@ namespace
       *it = std::ldexp(mantissa(rng), int(exponent(rng)));
     const double dot = matrix.applyDot(u, w);
     EXPECT_EQ(Dune::Fem::Impl::upperProductScalar<2>(matrix.upperStencil(), matrix.upperValues().data(),
-                                                        u.leakPointer(), reference.leakPointer()),
+                                                     u.leakPointer(), reference.leakPointer()),
               dot);
     for (std::size_t i = 0; i < u.size(); ++i)
       ASSERT_EQ(w.dof(i), reference.dof(i)) << i;
@@ -305,8 +342,8 @@ namespace
     const double beta = 0.37;
     const double fused = matrix.directionApplyDot(beta, p, r, w);
     EXPECT_EQ(Dune::Fem::Impl::upperProductScalar<2>(matrix.upperStencil(), matrix.upperValues().data(),
-                                                        q.leakPointer(), reference.leakPointer(), q.leakPointer(), beta,
-                                                        r.leakPointer()),
+                                                     q.leakPointer(), reference.leakPointer(), q.leakPointer(), beta,
+                                                     r.leakPointer()),
               fused);
     for (std::size_t i = 0; i < u.size(); ++i)
       first.dof(i) = beta * first.dof(i) - r.dof(i);
@@ -324,7 +361,7 @@ namespace
   TEST(SparseRowMatrix, SymmetricMatricesShareOneStencil)
   {
     Mesh s(4, 3);
-    const Operator first(TestModel{ 0.3, 0.7 }), second(TestModel{ -0.2, 0.1 });
+    const Operator first(TestModel{0.3, 0.7}), second(TestModel{-0.2, 0.1});
     Function u("u", s.space), shared("shared", s.space), alone("alone", s.space);
     Matrix a("a", s.space, s.space), b("b", s.space, s.space), own("own", s.space, s.space);
     first.jacobian(u, a);
@@ -350,19 +387,19 @@ namespace
 
   TEST(AssembleRHS, LoadOfAConstantIsTheMassMatrixTimesIt)
   {
-    Mesh s(3, 3, { -1, 0 }, { 1, 0.5 });
+    Mesh s(3, 3, {-1, 0}, {1, 0.5});
     Function rhs("rhs", s.space), c("c", s.space), mc("mc", s.space);
-    const Vec value{ 0.7, -1.3 };
+    const Vec value{0.7, -1.3};
     assembleRHS(analytic([&](const Vec&) { return value; }), rhs);
     Dune::Fem::LagrangeInterpolation<Function>::interpolateFunction(analytic([&](const Vec&) { return value; }), c);
-    const Operator mass(TestModel{ 0.0, 0.0 });
+    const Operator mass(TestModel{0.0, 0.0});
     Matrix matrix("M", s.space, s.space);
     mass.jacobian(c, matrix);
     matrix(c, mc);
     for (std::size_t i = 0; i < rhs.size(); ++i)
       EXPECT_NEAR(rhs.dof(i), mc.dof(i), 1e-15);
     // the loads add up to value times the area (1) per component
-    double sum[2] = { 0, 0 };
+    double sum[2] = {0, 0};
     for (std::size_t i = 0; i < rhs.size(); ++i)
       sum[i % 2] += rhs.dof(i);
     EXPECT_NEAR(sum[0], value[0], 1e-14);
@@ -402,10 +439,11 @@ namespace
       for (std::size_t I = 0; I < nodes; ++I)
       {
         // share of each touching element by node kind along each axis: ends 1/6, middle 2/3
-        auto along = [&](std::size_t K) {
+        auto along = [&](std::size_t K)
+        {
           if (K % 2 == 1)
             return 2.0 / 3;
-          return (K == 0 || K == nodes - 1) ? 1.0 / 6 : 2.0 / 6;  // a vertex inside touches two elements
+          return (K == 0 || K == nodes - 1) ? 1.0 / 6 : 2.0 / 6; // a vertex inside touches two elements
         };
         const double load = c.shifted ? c.factor * along(I) * along(J) * h * h : 0.0;
         const std::size_t node = I + J * nodes;
@@ -414,16 +452,16 @@ namespace
       }
   }
 
-  INSTANTIATE_TEST_SUITE_P(
-    Smoothing, Equilibration,
-    ::testing::Values(EquilibrationCase{ "ConstantField", { 2, -1 }, 1.0, true },
-                      EquilibrationCase{ "NegativeFactor", { 0.5, 3 }, -2.5, true },
-                      EquilibrationCase{ "FactorZero", { 2, -1 }, 0.0, true },
-                      EquilibrationCase{ "ZeroField", { 0, 0 }, 1.0, false },
-                      // lengths below and above the threshold 1e-4
-                      EquilibrationCase{ "BelowThreshold", { 6e-5, 7.9e-5 }, 1.0, false },
-                      EquilibrationCase{ "AboveThreshold", { 6e-5, 8.1e-5 }, 1.0, true }),
-    [](const ::testing::TestParamInfo<EquilibrationCase>& info) { return std::string(info.param.name); });
+  INSTANTIATE_TEST_SUITE_P(Smoothing, Equilibration,
+                           ::testing::Values(EquilibrationCase{"ConstantField", {2, -1}, 1.0, true},
+                                             EquilibrationCase{"NegativeFactor", {0.5, 3}, -2.5, true},
+                                             EquilibrationCase{"FactorZero", {2, -1}, 0.0, true},
+                                             EquilibrationCase{"ZeroField", {0, 0}, 1.0, false},
+                                             // lengths below and above the threshold 1e-4
+                                             EquilibrationCase{"BelowThreshold", {6e-5, 7.9e-5}, 1.0, false},
+                                             EquilibrationCase{"AboveThreshold", {6e-5, 8.1e-5}, 1.0, true}),
+                           [](const ::testing::TestParamInfo<EquilibrationCase>& info)
+                           { return std::string(info.param.name); });
 
   TEST(Equilibration, MeanTakesOnlyNonNegligiblePoints)
   {
@@ -431,7 +469,7 @@ namespace
     // sees (l0(xi), 0) with l0(t) = (1 - t)(1 - 2t), which vanishes on its middle column of points.
     Dune::Parameter::clear();
     Dune::Parameter::append("windbuild.equilbration.factor", "1");
-    Mesh s(2, 1, { 0, 0 }, { 2, 1 });
+    Mesh s(2, 1, {0, 0}, {2, 1});
     Function u("u", s.space);
     const std::size_t nodes = 5;
     for (std::size_t J = 0; J < 3; ++J)
@@ -442,8 +480,9 @@ namespace
 
     auto l0 = [](double t) { return (1 - t) * (1 - 2 * t); };
     const double g1 = 0.11270166537925831, g3 = 0.8872983346207417;
-    const double mean = (9 + 3 * l0(g1) + 3 * l0(g3)) / 15;  // 9 + 6 counted points, 3 negligible
-    auto along = [](std::size_t K, std::size_t n) {
+    const double mean = (9 + 3 * l0(g1) + 3 * l0(g3)) / 15; // 9 + 6 counted points, 3 negligible
+    auto along = [](std::size_t K, std::size_t n)
+    {
       if (K % 2 == 1)
         return 2.0 / 3;
       return (K == 0 || K == n - 1) ? 1.0 / 6 : 2.0 / 6;
@@ -479,7 +518,9 @@ namespace
     Vec value;
   };
 
-  class Vortex : public ::testing::TestWithParam<VortexCase> {};
+  class Vortex : public ::testing::TestWithParam<VortexCase>
+  {
+  };
 
   TEST_P(Vortex, ValueAtPoint)
   {
@@ -493,23 +534,23 @@ namespace
     if (c.density != 0)
     {
       Vec shifted;
-      f.evaluate(Vec{ c.at[0] + 1.0 / c.density, c.at[1] }, shifted);
+      f.evaluate(Vec{c.at[0] + 1.0 / c.density, c.at[1]}, shifted);
       EXPECT_NEAR(shifted[0], v[0], 1e-14);
-      f.evaluate(Vec{ c.at[0], c.at[1] + 1.0 / c.density }, shifted);
+      f.evaluate(Vec{c.at[0], c.at[1] + 1.0 / c.density}, shifted);
       EXPECT_NEAR(shifted[1], v[1], 1e-14);
     }
   }
 
-  INSTANTIATE_TEST_SUITE_P(
-    Smoothing, Vortex,
-    ::testing::Values(VortexCase{ "Origin", 2, 3, { 0, 0 }, { 0, 0 } },
-                      VortexCase{ "SideMidpointAlongX", 2, 3, { 1.0 / 12, 0 }, { -2, 0 } },
-                      VortexCase{ "SideMidpointAlongY", 2, 3, { 0, 1.0 / 12 }, { 0, 2 } },
-                      VortexCase{ "CellCentre", 2, 3, { 1.0 / 12, 1.0 / 12 }, { 0, 0 } },
-                      VortexCase{ "NegativeDensityNegates", 2, -3, { 1.0 / 12, 0 }, { 2, 0 } },
-                      VortexCase{ "DensityZero", 2, 0, { 0.3, 0.2 }, { 0, 0 } },
-                      VortexCase{ "MagnitudeZero", 0, 3, { 0.3, 0.2 }, { 0, 0 } }),
-    [](const ::testing::TestParamInfo<VortexCase>& info) { return std::string(info.param.name); });
+  INSTANTIATE_TEST_SUITE_P(Smoothing, Vortex,
+                           ::testing::Values(VortexCase{"Origin", 2, 3, {0, 0}, {0, 0}},
+                                             VortexCase{"SideMidpointAlongX", 2, 3, {1.0 / 12, 0}, {-2, 0}},
+                                             VortexCase{"SideMidpointAlongY", 2, 3, {0, 1.0 / 12}, {0, 2}},
+                                             VortexCase{"CellCentre", 2, 3, {1.0 / 12, 1.0 / 12}, {0, 0}},
+                                             VortexCase{"NegativeDensityNegates", 2, -3, {1.0 / 12, 0}, {2, 0}},
+                                             VortexCase{"DensityZero", 2, 0, {0.3, 0.2}, {0, 0}},
+                                             VortexCase{"MagnitudeZero", 0, 3, {0.3, 0.2}, {0, 0}}),
+                           [](const ::testing::TestParamInfo<VortexCase>& info)
+                           { return std::string(info.param.name); });
 
   TEST(Vortex, ReadsMagnitudeBeforeDensity)
   {
@@ -535,20 +576,20 @@ namespace
     OrvoTest::TempDir dir;
     OrvoTest::writeFile(dir / "wind.dat", "0.5 0.5 1 0\n0.52 0.5 1 0\n\n0.5 0.48 1 0\n");
     EXPECT_EXIT(
-      {
-        Dune::Parameter::clear();
-        Dune::Parameter::append("windbuild.inputfile", dir / "wind.dat");
-        Dune::Parameter::append("windbuild.radius", "0.1");
-        Dune::Parameter::append("windbuild.eps", "0.5");
-        Grid grid(Vec{ 0, 0 }, Vec{ 1, 1 }, { 1, 1 });
-        Dune::Fem::GridTimeProvider<Grid> tp(grid);
-        tp.init(0.01);
-        const Problem::HeatModel<FunctionSpace> model(tp, -0.4);
-        const double near = model.coefficient(Vec{ 0.5, 0.5 });  // 3 samples within reach
-        const double far = model.coefficient(Vec{ 0.9, 0.9 });   // none
-        std::exit(near == 0.01 * -0.4 * 0.5 / 4 && far == 0.01 * -0.4 * 0.5 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+        {
+          Dune::Parameter::clear();
+          Dune::Parameter::append("windbuild.inputfile", dir / "wind.dat");
+          Dune::Parameter::append("windbuild.radius", "0.1");
+          Dune::Parameter::append("windbuild.eps", "0.5");
+          Grid grid(Vec{0, 0}, Vec{1, 1}, {1, 1});
+          Dune::Fem::GridTimeProvider<Grid> tp(grid);
+          tp.init(0.01);
+          const Problem::HeatModel<FunctionSpace> model(tp, -0.4);
+          const double near = model.coefficient(Vec{0.5, 0.5}); // 3 samples within reach
+          const double far = model.coefficient(Vec{0.9, 0.9});  // none
+          std::exit(near == 0.01 * -0.4 * 0.5 / 4 && far == 0.01 * -0.4 * 0.5 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 
 } // namespace

@@ -30,9 +30,9 @@ namespace
     std::vector<std::vector<double>> rows;
     for (const Block& b : blocks)
     {
-      rows.push_back({});  // block marker
+      rows.push_back({}); // block marker
       for (const Sample& s : b)
-        rows.push_back({ s.first[0], s.first[1], s.second[0], s.second[1] });
+        rows.push_back({s.first[0], s.first[1], s.second[0], s.second[1]});
     }
     return rows;
   }
@@ -54,34 +54,34 @@ namespace
   {
     const char* name;
     const char* text;
-    std::vector<std::vector<double>> rows;  // {} starts a block
+    std::vector<std::vector<double>> rows; // {} starts a block
   };
 
-  class ReadGoodFile : public ::testing::TestWithParam<GoodFile> {};
+  class ReadGoodFile : public ::testing::TestWithParam<GoodFile>
+  {
+  };
 
   TEST_P(ReadGoodFile, GivesBlocksInFileOrder)
   {
     OrvoTest::TempDir dir;
     OrvoTest::writeFile(dir / "wind.dat", GetParam().text);
-    std::list<Block> blocks(3);  // emptied first
+    std::list<Block> blocks(3); // emptied first
     Problem::readField(blocks, dir / "wind.dat");
     EXPECT_EQ(flatten(blocks), GetParam().rows);
   }
 
   INSTANTIATE_TEST_SUITE_P(
-    WindData, ReadGoodFile,
-    ::testing::Values(
-      GoodFile{ "OneSample", "0.5 0.5 1 2\n", { {}, { 0.5, 0.5, 1, 2 } } },
-      GoodFile{ "NoFinalNewline", "1 2 3 4\n5 6 7 8", { {}, { 1, 2, 3, 4 }, { 5, 6, 7, 8 } } },
-      GoodFile{ "BlocksAndRepeatedEmptyLines", "\n\n1 2 3 4\n\n\n\n5 6 7 8\n\n",
-                { {}, { 1, 2, 3, 4 }, {}, { 5, 6, 7, 8 } } },
-      GoodFile{ "TextBehindFourthNumber", "1 2 3 4 word 5\n1 2 3 4abc\n",
-                { {}, { 1, 2, 3, 4 }, { 1, 2, 3, 4 } } },
-      GoodFile{ "WindowsLineEnds", "1 2 3 4\r\n5 6 7 8\r\n", { {}, { 1, 2, 3, 4 }, { 5, 6, 7, 8 } } },
-      GoodFile{ "AllWhiteSpaceAndNumberForms", " \t-1e-1\v+2\f.5 3E2 \n", { {}, { -0.1, 2, 0.5, 300 } } },
-      GoodFile{ "EmptyFile", "", {} },
-      GoodFile{ "OnlyEmptyLines", "\n\n\n", {} }),
-    [](const ::testing::TestParamInfo<GoodFile>& info) { return std::string(info.param.name); });
+      WindData, ReadGoodFile,
+      ::testing::Values(
+          GoodFile{"OneSample", "0.5 0.5 1 2\n", {{}, {0.5, 0.5, 1, 2}}},
+          GoodFile{"NoFinalNewline", "1 2 3 4\n5 6 7 8", {{}, {1, 2, 3, 4}, {5, 6, 7, 8}}},
+          GoodFile{
+              "BlocksAndRepeatedEmptyLines", "\n\n1 2 3 4\n\n\n\n5 6 7 8\n\n", {{}, {1, 2, 3, 4}, {}, {5, 6, 7, 8}}},
+          GoodFile{"TextBehindFourthNumber", "1 2 3 4 word 5\n1 2 3 4abc\n", {{}, {1, 2, 3, 4}, {1, 2, 3, 4}}},
+          GoodFile{"WindowsLineEnds", "1 2 3 4\r\n5 6 7 8\r\n", {{}, {1, 2, 3, 4}, {5, 6, 7, 8}}},
+          GoodFile{"AllWhiteSpaceAndNumberForms", " \t-1e-1\v+2\f.5 3E2 \n", {{}, {-0.1, 2, 0.5, 300}}},
+          GoodFile{"EmptyFile", "", {}}, GoodFile{"OnlyEmptyLines", "\n\n\n", {}}),
+      [](const ::testing::TestParamInfo<GoodFile>& info) { return std::string(info.param.name); });
 
   struct BadFile
   {
@@ -89,7 +89,9 @@ namespace
     const char* text;
   };
 
-  class ReadFaultyFile : public ::testing::TestWithParam<BadFile> {};
+  class ReadFaultyFile : public ::testing::TestWithParam<BadFile>
+  {
+  };
 
   TEST_P(ReadFaultyFile, AbortsWithMessage)
   {
@@ -102,14 +104,14 @@ namespace
   }
 
   INSTANTIATE_TEST_SUITE_P(
-    WindData, ReadFaultyFile,
-    ::testing::Values(BadFile{ "ThreeNumbers", "1 2 3\n" }, BadFile{ "FiveNumbers", "1 2 3 4 5\n" },
-                      BadFile{ "FifthNumberGlued", "1 2 3 4 5x\n" }, BadFile{ "BlanksOnly", "1 2 3 4\n   \n" },
-                      BadFile{ "CarriageReturnSeparator", "1 2 3 4\r\n\r\n5 6 7 8\r\n" },
-                      BadFile{ "DecimalComma", "1,5 2 3 4\n" }, BadFile{ "NotANumber", "nan 1 2 3\n" },
-                      BadFile{ "LeadingWord", "x 1 2 3 4\n" }, BadFile{ "Overflow", "1e400 1 2 3\n" },
-                      BadFile{ "FaultyAfterGoodBlocks", "1 2 3 4\n\n5 6 7 8\n9 9\n" }),
-    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+      WindData, ReadFaultyFile,
+      ::testing::Values(BadFile{"ThreeNumbers", "1 2 3\n"}, BadFile{"FiveNumbers", "1 2 3 4 5\n"},
+                        BadFile{"FifthNumberGlued", "1 2 3 4 5x\n"}, BadFile{"BlanksOnly", "1 2 3 4\n   \n"},
+                        BadFile{"CarriageReturnSeparator", "1 2 3 4\r\n\r\n5 6 7 8\r\n"},
+                        BadFile{"DecimalComma", "1,5 2 3 4\n"}, BadFile{"NotANumber", "nan 1 2 3\n"},
+                        BadFile{"LeadingWord", "x 1 2 3 4\n"}, BadFile{"Overflow", "1e400 1 2 3\n"},
+                        BadFile{"FaultyAfterGoodBlocks", "1 2 3 4\n\n5 6 7 8\n9 9\n"}),
+      [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
   TEST(WindData, UnreadableFileAbortsWithMessage)
   {
@@ -144,19 +146,21 @@ namespace
     const char* name;
     const char* text;
     std::size_t maxLine, maxLength;
-    bool failAtEnd;  // the source fails instead of ending
+    bool failAtEnd; // the source fails instead of ending
     Problem::WindDataRead outcome;
-    std::vector<std::vector<double>> rows;  // the samples before the point where reading stopped
+    std::vector<std::vector<double>> rows; // the samples before the point where reading stopped
   };
 
-  class ParseWindData : public ::testing::TestWithParam<ParseCase> {};
+  class ParseWindData : public ::testing::TestWithParam<ParseCase>
+  {
+  };
 
   TEST_P(ParseWindData, TellsHowTheReadingEndedAndKeepsTheSamplesBefore)
   {
     const ParseCase& c = GetParam();
     std::stringbuf plain(c.text);
     FailingBuffer failing(c.text);
-    std::list<Block> blocks(2);  // emptied first
+    std::list<Block> blocks(2); // emptied first
     EXPECT_EQ(Problem::parseWindData(c.failAtEnd ? static_cast<std::streambuf&>(failing) : plain, blocks, c.maxLine,
                                      c.maxLength),
               c.outcome);
@@ -166,23 +170,48 @@ namespace
   using Problem::WindDataRead;
 
   INSTANTIATE_TEST_SUITE_P(
-    WindData, ParseWindData,
-    ::testing::Values(
-      ParseCase{ "Complete", "1 2 3 4\n\n5 6 7 8", 100, 100, false, WindDataRead::complete,
-                 { {}, { 1, 2, 3, 4 }, {}, { 5, 6, 7, 8 } } },
-      ParseCase{ "FaultyLine", "1 2 3 4\n1 2 3\n5 6 7 8\n", 100, 100, false, WindDataRead::faultyLine,
-                 { {}, { 1, 2, 3, 4 } } },
-      ParseCase{ "LineAtTheBound", "1 2 3 4\n5 6 7 8\n", 7, 100, false, WindDataRead::complete,
-                 { {}, { 1, 2, 3, 4 }, { 5, 6, 7, 8 } } },
-      ParseCase{ "LinePastTheBound", "1 2 3 4\n5 6 7 8 \n", 7, 100, false, WindDataRead::tooLarge,
-                 { {}, { 1, 2, 3, 4 } } },
-      ParseCase{ "FileAtTheBound", "1 2 3 4\n5 6 7 8\n", 100, 16, false, WindDataRead::complete,
-                 { {}, { 1, 2, 3, 4 }, { 5, 6, 7, 8 } } },
-      ParseCase{ "FilePastTheBound", "1 2 3 4\n5 6 7 8\n\n", 100, 16, false, WindDataRead::tooLarge,
-                 { {}, { 1, 2, 3, 4 }, { 5, 6, 7, 8 } } },
-      ParseCase{ "FailingRead", "1 2 3 4\n\n5 6 7 8\n", 100, 100, true, WindDataRead::readError,
-                 { {}, { 1, 2, 3, 4 }, {}, { 5, 6, 7, 8 } } }),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+      WindData, ParseWindData,
+      ::testing::Values(
+          ParseCase{"Complete",
+                    "1 2 3 4\n\n5 6 7 8",
+                    100,
+                    100,
+                    false,
+                    WindDataRead::complete,
+                    {{}, {1, 2, 3, 4}, {}, {5, 6, 7, 8}}},
+          ParseCase{
+              "FaultyLine", "1 2 3 4\n1 2 3\n5 6 7 8\n", 100, 100, false, WindDataRead::faultyLine, {{}, {1, 2, 3, 4}}},
+          ParseCase{"LineAtTheBound",
+                    "1 2 3 4\n5 6 7 8\n",
+                    7,
+                    100,
+                    false,
+                    WindDataRead::complete,
+                    {{}, {1, 2, 3, 4}, {5, 6, 7, 8}}},
+          ParseCase{
+              "LinePastTheBound", "1 2 3 4\n5 6 7 8 \n", 7, 100, false, WindDataRead::tooLarge, {{}, {1, 2, 3, 4}}},
+          ParseCase{"FileAtTheBound",
+                    "1 2 3 4\n5 6 7 8\n",
+                    100,
+                    16,
+                    false,
+                    WindDataRead::complete,
+                    {{}, {1, 2, 3, 4}, {5, 6, 7, 8}}},
+          ParseCase{"FilePastTheBound",
+                    "1 2 3 4\n5 6 7 8\n\n",
+                    100,
+                    16,
+                    false,
+                    WindDataRead::tooLarge,
+                    {{}, {1, 2, 3, 4}, {5, 6, 7, 8}}},
+          ParseCase{"FailingRead",
+                    "1 2 3 4\n\n5 6 7 8\n",
+                    100,
+                    100,
+                    true,
+                    WindDataRead::readError,
+                    {{}, {1, 2, 3, 4}, {}, {5, 6, 7, 8}}}),
+      [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
   TEST(WindData, ReaderTakesItsKeysAndJoinsBlocks)
   {
@@ -190,33 +219,33 @@ namespace
     OrvoTest::writeFile(dir / "wind.dat", "0.5 0.5 1 2\n\n0.5 0.5 3 4\n");
     // in a child: the singleton lives once per process
     EXPECT_EXIT(
-      {
-        try
         {
-          Problem::WindDataReader::instance();
-        }
-        catch (const Dune::ParameterNotFound& e)
-        {
-          std::cerr << e.what();
-        }
-        Dune::Parameter::append("windbuild.inputfile", dir / "wind.dat");
-        try
-        {
-          Problem::WindDataReader::instance();
-        }
-        catch (const Dune::ParameterNotFound& e)
-        {
-          std::cerr << "|" << e.what();
-        }
-        Dune::Parameter::append("windbuild.radius", "0.1");
-        const auto& reader = Problem::WindDataReader::instance();
-        Vec v;
-        reader.mean(Vec{ 0.5, 0.5 }, v);
-        std::cerr << "|" << reader.points.size() << " " << reader.samplingRadius << " " << v[0] << " " << v[1];
-        std::exit(&reader == &Problem::WindDataReader::instance() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0),
-      "Parameter 'windbuild.inputfile' not found\\.\\|.*Parameter 'windbuild.radius' not found\\.\\|2 0.1 2 -3$");
+          try
+          {
+            Problem::WindDataReader::instance();
+          }
+          catch (const Dune::ParameterNotFound& e)
+          {
+            std::cerr << e.what();
+          }
+          Dune::Parameter::append("windbuild.inputfile", dir / "wind.dat");
+          try
+          {
+            Problem::WindDataReader::instance();
+          }
+          catch (const Dune::ParameterNotFound& e)
+          {
+            std::cerr << "|" << e.what();
+          }
+          Dune::Parameter::append("windbuild.radius", "0.1");
+          const auto& reader = Problem::WindDataReader::instance();
+          Vec v;
+          reader.mean(Vec{0.5, 0.5}, v);
+          std::cerr << "|" << reader.points.size() << " " << reader.samplingRadius << " " << v[0] << " " << v[1];
+          std::exit(&reader == &Problem::WindDataReader::instance() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "Parameter 'windbuild.inputfile' not found\\.\\|.*Parameter 'windbuild.radius' not found\\.\\|2 0.1 2 -3$");
   }
 
   // Plain scan over all samples in file order: what the index must reproduce bit for bit.
@@ -234,27 +263,29 @@ namespace
         ++n;
       }
     }
-    value = n > 0 ? Vec{ sum0 / n, sum1 / n } : Vec{ 0.0, 0.0 };
+    value = n > 0 ? Vec{sum0 / n, sum1 / n} : Vec{0.0, 0.0};
   }
 
   struct PointCase
   {
     const char* name;
-    std::vector<std::vector<double>> samples;  // x, y, vx, vy as in the file
+    std::vector<std::vector<double>> samples; // x, y, vx, vy as in the file
     double radius;
     Vec at;
     int count;
     Vec value;
   };
 
-  class SampleAtPoint : public ::testing::TestWithParam<PointCase> {};
+  class SampleAtPoint : public ::testing::TestWithParam<PointCase>
+  {
+  };
 
   TEST_P(SampleAtPoint, GivesCountAndMean)
   {
     const PointCase& c = GetParam();
     std::vector<Sample> points;
     for (const auto& r : c.samples)
-      points.push_back({ Vec{ r[0], r[1] }, Vec{ r[2], r[3] } });
+      points.push_back({Vec{r[0], r[1]}, Vec{r[2], r[3]}});
     const Samples samples(points, c.radius);
     Vec v(7.0);
     samples.mean(c.at, v);
@@ -263,31 +294,32 @@ namespace
   }
 
   INSTANTIATE_TEST_SUITE_P(
-    WindData, SampleAtPoint,
-    ::testing::Values(
-      PointCase{ "SampleAtItsPoint", { { 0.5, 0.5, 1, 2 } }, 0.1, { 0.5, 0.5 }, 1, { 1, -2 } },
-      PointCase{ "OutOfReach", { { 0.5, 0.5, 1, 2 } }, 0.1, { 0.5, 0.7 }, 0, { 0, 0 } },
-      PointCase{ "SecondAxisFlipped", { { 0.2, 0.3, 1, 1 } }, 0.05, { 0.2, 0.7 }, 1, { 1, -1 } },
-      PointCase{ "NotAtUnflippedPosition", { { 0.2, 0.3, 1, 1 } }, 0.05, { 0.2, 0.3 }, 0, { 0, 0 } },
-      PointCase{ "ExactlyAtRadiusDoesNotCount", { { 0.5, 0.5, 1, 2 } }, 0.25, { 0.75, 0.5 }, 0, { 0, 0 } },
-      PointCase{ "UnweightedMean", { { 0.5, 0.5, 1, 0 }, { 0.45, 0.5, 3, 4 } }, 0.1, { 0.5, 0.5 }, 2, { 2, -2 } },
-      PointCase{ "ZeroRadius", { { 0.5, 0.5, 1, 2 } }, 0.0, { 0.5, 0.5 }, 0, { 0, 0 } },
-      PointCase{ "NegativeRadius", { { 0.5, 0.5, 1, 2 } }, -1.0, { 0.5, 0.5 }, 0, { 0, 0 } },
-      PointCase{ "NoSamples", {}, 0.1, { 0.5, 0.5 }, 0, { 0, 0 } },
-      PointCase{ "NonFinitePoint", { { 0.5, 0.5, 1, 2 } }, 0.1, { NAN, 0.5 }, 0, { 0, 0 } }),
-    [](const ::testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
+      WindData, SampleAtPoint,
+      ::testing::Values(PointCase{"SampleAtItsPoint", {{0.5, 0.5, 1, 2}}, 0.1, {0.5, 0.5}, 1, {1, -2}},
+                        PointCase{"OutOfReach", {{0.5, 0.5, 1, 2}}, 0.1, {0.5, 0.7}, 0, {0, 0}},
+                        PointCase{"SecondAxisFlipped", {{0.2, 0.3, 1, 1}}, 0.05, {0.2, 0.7}, 1, {1, -1}},
+                        PointCase{"NotAtUnflippedPosition", {{0.2, 0.3, 1, 1}}, 0.05, {0.2, 0.3}, 0, {0, 0}},
+                        PointCase{"ExactlyAtRadiusDoesNotCount", {{0.5, 0.5, 1, 2}}, 0.25, {0.75, 0.5}, 0, {0, 0}},
+                        PointCase{"UnweightedMean", {{0.5, 0.5, 1, 0}, {0.45, 0.5, 3, 4}}, 0.1, {0.5, 0.5}, 2, {2, -2}},
+                        PointCase{"ZeroRadius", {{0.5, 0.5, 1, 2}}, 0.0, {0.5, 0.5}, 0, {0, 0}},
+                        PointCase{"NegativeRadius", {{0.5, 0.5, 1, 2}}, -1.0, {0.5, 0.5}, 0, {0, 0}},
+                        PointCase{"NoSamples", {}, 0.1, {0.5, 0.5}, 0, {0, 0}},
+                        PointCase{"NonFinitePoint", {{0.5, 0.5, 1, 2}}, 0.1, {NAN, 0.5}, 0, {0, 0}}),
+      [](const ::testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
 
   struct Cloud
   {
     const char* name;
     int size;
     double radius;
-    double spread;    // samples in [-spread, 1 + spread]^2
-    bool onOneLine;   // all samples share one second coordinate
-    bool farSample;   // one sample so far out that the layout falls back to one bucket
+    double spread;  // samples in [-spread, 1 + spread]^2
+    bool onOneLine; // all samples share one second coordinate
+    bool farSample; // one sample so far out that the layout falls back to one bucket
   };
 
-  class IndexEqualsScan : public ::testing::TestWithParam<Cloud> {};
+  class IndexEqualsScan : public ::testing::TestWithParam<Cloud>
+  {
+  };
 
   TEST_P(IndexEqualsScan, BitForBit)
   {
@@ -296,9 +328,9 @@ namespace
     std::uniform_real_distribution<double> pos(-c.spread, 1 + c.spread), vel(-10, 10);
     std::vector<Sample> points;
     for (int k = 0; k < c.size; ++k)
-      points.push_back({ Vec{ pos(rng), c.onOneLine ? 0.25 : pos(rng) }, Vec{ vel(rng), vel(rng) } });
+      points.push_back({Vec{pos(rng), c.onOneLine ? 0.25 : pos(rng)}, Vec{vel(rng), vel(rng)}});
     if (c.farSample)
-      points.push_back({ Vec{ 1e308, -1e308 }, Vec{ 1, 1 } });
+      points.push_back({Vec{1e308, -1e308}, Vec{1, 1}});
     const Samples samples(points, c.radius);
 
     std::uniform_real_distribution<double> at(-0.2, 1.2);
@@ -307,7 +339,7 @@ namespace
     {
       // random points, and points exactly at a sample's grid position
       const Sample& s = points[q % points.size()];
-      const Vec x = q % 3 == 0 ? Vec{ s.first[0], 1.0 - s.first[1] } : Vec{ at(rng), at(rng) };
+      const Vec x = q % 3 == 0 ? Vec{s.first[0], 1.0 - s.first[1]} : Vec{at(rng), at(rng)};
       int n;
       Vec expected, got;
       scan(samples, x, n, expected);
@@ -323,14 +355,13 @@ namespace
     }
   }
 
-  INSTANTIATE_TEST_SUITE_P(
-    WindData, IndexEqualsScan,
-    ::testing::Values(Cloud{ "Typical", 5000, 0.05, 0.0, false, false },
-                      Cloud{ "TinyRadius", 2000, 1e-7, 0.0, false, false },
-                      Cloud{ "RadiusWiderThanData", 500, 3.0, 0.0, false, false },
-                      Cloud{ "SamplesAroundTheSquare", 3000, 0.08, 0.5, false, false },
-                      Cloud{ "SamplesOnOneLine", 1000, 0.05, 0.0, true, false },
-                      Cloud{ "FarSample", 1000, 0.05, 0.0, false, true }),
-    [](const ::testing::TestParamInfo<Cloud>& info) { return std::string(info.param.name); });
+  INSTANTIATE_TEST_SUITE_P(WindData, IndexEqualsScan,
+                           ::testing::Values(Cloud{"Typical", 5000, 0.05, 0.0, false, false},
+                                             Cloud{"TinyRadius", 2000, 1e-7, 0.0, false, false},
+                                             Cloud{"RadiusWiderThanData", 500, 3.0, 0.0, false, false},
+                                             Cloud{"SamplesAroundTheSquare", 3000, 0.08, 0.5, false, false},
+                                             Cloud{"SamplesOnOneLine", 1000, 0.05, 0.0, true, false},
+                                             Cloud{"FarSample", 1000, 0.05, 0.0, false, true}),
+                           [](const ::testing::TestParamInfo<Cloud>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -10,7 +10,10 @@ namespace Dune
 
     namespace
     {
-      const char* errorText(GLenum code) { return reinterpret_cast<const char*>(gluErrorString(code)); }
+      const char* errorText(GLenum code)
+      {
+        return reinterpret_cast<const char*>(gluErrorString(code));
+      }
 
       //! take every pending error, so that the next glGetError belongs to the calls that follow
       void drainErrors()

@@ -105,7 +105,7 @@ namespace Dune
       std::error_code error;
       const fs::path resolvedFile = fs::canonical(directory + file, error);
       if (error)
-        return false;  // nothing there to read
+        return false; // nothing there to read
       const fs::path resolvedBase = fs::canonical(base, error);
       if (error)
         return true;
@@ -117,7 +117,7 @@ namespace Dune
           return true;
         ++f;
       }
-      return f == resolvedFile.end();  // the directory itself is no file inside it
+      return f == resolvedFile.end(); // the directory itself is no file inside it
     }
 
     // BoxInterface
@@ -130,9 +130,7 @@ namespace Dune
 
     // TextBox
 
-    TextBox::TextBox(const std::string& word)
-      : word(word), color(0.0f), style(0), font(nullptr)
-    {}
+    TextBox::TextBox(const std::string& word) : word(word), color(0.0f), style(0), font(nullptr) {}
 
     void TextBox::align(TypeCase& fonts)
     {
@@ -177,7 +175,7 @@ namespace Dune
     // ImageBox
 
     ImageBox::ImageBox(float width, float height, const std::string& file)
-      : path(FileManager::instance().imagesPath() + file), file_(file)
+        : path(FileManager::instance().imagesPath() + file), file_(file)
     {
       this->width = width;
       ascent = height;
@@ -232,7 +230,10 @@ namespace Dune
 
     ColorBox::ColorBox(const FieldVector<float, 4>& color) : color(color) {}
 
-    void ColorBox::align(TypeCase& fonts) { fonts.top().color = color; }
+    void ColorBox::align(TypeCase& fonts)
+    {
+      fonts.top().color = color;
+    }
 
     void ColorBox::print(std::ostream& out, const Indent& indent) const
     {
@@ -243,7 +244,10 @@ namespace Dune
 
     FontBox::FontBox(const std::pair<std::string, int>& font) : font(font) {}
 
-    void FontBox::align(TypeCase& fonts) { fonts.setFont(font); }
+    void FontBox::align(TypeCase& fonts)
+    {
+      fonts.setFont(font);
+    }
 
     void FontBox::print(std::ostream& out, const Indent& indent) const
     {
@@ -251,7 +255,10 @@ namespace Dune
       printMeasures(out);
     }
 
-    void BoldBox::align(TypeCase& fonts) { fonts.top().style = TTF_STYLE_BOLD; }
+    void BoldBox::align(TypeCase& fonts)
+    {
+      fonts.top().style = TTF_STYLE_BOLD;
+    }
 
     void BoldBox::print(std::ostream& out, const Indent& indent) const
     {
@@ -259,7 +266,10 @@ namespace Dune
       printMeasures(out);
     }
 
-    void ItalicBox::align(TypeCase& fonts) { fonts.top().style = TTF_STYLE_ITALIC; }
+    void ItalicBox::align(TypeCase& fonts)
+    {
+      fonts.top().style = TTF_STYLE_ITALIC;
+    }
 
     void ItalicBox::print(std::ostream& out, const Indent& indent) const
     {
@@ -290,7 +300,10 @@ namespace Dune
 
     RowBox::RowBox(const BoxList& children, bool spaced) : children(children), wordSpace(0.0f), spaced_(spaced) {}
 
-    RowBox::~RowBox() { deleteAll(children); }
+    RowBox::~RowBox()
+    {
+      deleteAll(children);
+    }
 
     void RowBox::align(TypeCase& fonts)
     {
@@ -354,17 +367,23 @@ namespace Dune
 
     GlueBox::GlueBox(const BoxList& children) : RowBox(children, false) {}
 
-    void GlueBox::print(std::ostream& out, const Indent& indent) const { printRow(out, indent, "GlueBox"); }
+    void GlueBox::print(std::ostream& out, const Indent& indent) const
+    {
+      printRow(out, indent, "GlueBox");
+    }
 
     MBox::MBox(const BoxList& children) : RowBox(children, true) {}
 
-    void MBox::print(std::ostream& out, const Indent& indent) const { printRow(out, indent, "MBox"); }
+    void MBox::print(std::ostream& out, const Indent& indent) const
+    {
+      printRow(out, indent, "MBox");
+    }
 
     // ButtonBox
 
-    ButtonBox::ButtonBox(const BoxList& children, const std::string& eventName)
-      : MBox(children), eventName(eventName)
-    {}
+    ButtonBox::ButtonBox(const BoxList& children, const std::string& eventName) : MBox(children), eventName(eventName)
+    {
+    }
 
     void ButtonBox::print(std::ostream& out, const Indent& indent) const
     {
@@ -383,12 +402,14 @@ namespace Dune
     // AbsoluteBox
 
     AbsoluteBox::AbsoluteBox(const Point& anchorPoint, const BoxList& children)
-      : content(children), anchorPoint(anchorPoint), horizontalAnchor('l'), verticalAnchor('t')
-    {}
+        : content(children), anchorPoint(anchorPoint), horizontalAnchor('l'), verticalAnchor('t')
+    {
+    }
 
     AbsoluteBox::AbsoluteBox(const Point& anchorPoint, const BoxList& children, char horizontalAnchor,
                              char verticalAnchor)
-      : content(BoxList()), anchorPoint(anchorPoint), horizontalAnchor(horizontalAnchor), verticalAnchor(verticalAnchor)
+        : content(BoxList()), anchorPoint(anchorPoint), horizontalAnchor(horizontalAnchor),
+          verticalAnchor(verticalAnchor)
     {
       // The content takes the boxes only once the anchors are valid: a failed construction owns nothing.
       if (horizontalAnchor != 'c' && horizontalAnchor != 'l' && horizontalAnchor != 'r')
@@ -417,7 +438,10 @@ namespace Dune
       return p;
     }
 
-    void AbsoluteBox::align(TypeCase& fonts) { content.align(fonts); }
+    void AbsoluteBox::align(TypeCase& fonts)
+    {
+      content.align(fonts);
+    }
 
     void AbsoluteBox::print(std::ostream& out, const Indent& indent) const
     {
@@ -426,7 +450,10 @@ namespace Dune
       content.print(out, indent + 1);
     }
 
-    void AbsoluteBox::render(const Point&) const { content.render(origin()); }
+    void AbsoluteBox::render(const Point&) const
+    {
+      content.render(origin());
+    }
 
     void AbsoluteBox::gatherActive(const Point&, std::list<ActiveBox>& boxes) const
     {
@@ -435,9 +462,15 @@ namespace Dune
 
     // ParBox
 
-    ParBox::ParBox(float width, const BoxList& children) : children(children) { this->width = width; }
+    ParBox::ParBox(float width, const BoxList& children) : children(children)
+    {
+      this->width = width;
+    }
 
-    ParBox::~ParBox() { deleteAll(children); }
+    ParBox::~ParBox()
+    {
+      deleteAll(children);
+    }
 
     void ParBox::align(TypeCase& fonts)
     {
@@ -448,8 +481,8 @@ namespace Dune
       const float s0 = float(fonts.spaceWidth) / fonts.scale[0];
 
       BoxList::const_iterator entry = children.begin();
-      bool afterBreak = false;     // the previous entry was a line break
-      bool nextAligned = false;    // the box at entry was aligned by the line that refused it
+      bool afterBreak = false;  // the previous entry was a line break
+      bool nextAligned = false; // the box at entry was aligned by the line that refused it
       while (entry != children.end())
       {
         if (!*entry)

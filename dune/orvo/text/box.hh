@@ -30,8 +30,8 @@ namespace Dune
     //! A clickable rectangle in layout units of the text area.
     struct ActiveBox
     {
-      FieldVector<float, 2> lower;  //!< left and top
-      FieldVector<float, 2> upper;  //!< right and bottom
+      FieldVector<float, 2> lower; //!< left and top
+      FieldVector<float, 2> upper; //!< right and bottom
       std::string eventName;
     };
 
@@ -41,11 +41,11 @@ namespace Dune
     public:
       typedef FieldVector<float, 2> Point;
 
-      float width = 0.0f;       //!< horizontal size
-      float ascent = 0.0f;      //!< extent above the baseline
-      float descent = 0.0f;     //!< extent below the baseline, signed: the bottom lies at y - descent
-      float stretch = 0.0f;     //!< weight by which free line width is shared out
-      float fillAmount = 0.0f;  //!< extra width given by fill(); drawing advances by width + fillAmount
+      float width = 0.0f;      //!< horizontal size
+      float ascent = 0.0f;     //!< extent above the baseline
+      float descent = 0.0f;    //!< extent below the baseline, signed: the bottom lies at y - descent
+      float stretch = 0.0f;    //!< weight by which free line width is shared out
+      float fillAmount = 0.0f; //!< extra width given by fill(); drawing advances by width + fillAmount
 
       BoxInterface() {}
       virtual ~BoxInterface() {}
@@ -83,7 +83,7 @@ namespace Dune
       //! true when directory + file exists and lies outside the directory once every symbolic link is
       //! resolved, the directory's own and a relative directory's included
       bool leavesDirectory(const std::string& directory, const std::string& file);
-    }
+    } // namespace detail
 #endif
 
     //! One word in the font, colour and style of the state it is aligned under.
@@ -93,7 +93,7 @@ namespace Dune
       std::string word;
       FieldVector<float, 4> color;
       int style;
-      TrueTypeFont* font;  //!< not owned; null until aligned
+      TrueTypeFont* font; //!< not owned; null until aligned
 
       explicit TextBox(const std::string& word);
 
@@ -125,7 +125,7 @@ namespace Dune
       //! the file may be read: its name and, at the time of asking, its resolved path stay inside the directory
       bool readable() const;
 
-      std::string file_;  //!< the name as given
+      std::string file_; //!< the name as given
     };
 
     //! Sets the colour of the top font state.
@@ -204,7 +204,7 @@ namespace Dune
     class RowBox : public BoxInterface
     {
     public:
-      BoxList children;  //!< owned; deleted in ~RowBox()
+      BoxList children; //!< owned; deleted in ~RowBox()
 
       ~RowBox() override;
 
@@ -220,7 +220,7 @@ namespace Dune
       //! the debug print: head and measures, then the children one level deeper
       void printRow(std::ostream& out, const Indent& indent, const std::string& head) const;
 
-      float wordSpace;  //!< set by align, in layout units; stays 0 unless spaced
+      float wordSpace; //!< set by align, in layout units; stays 0 unless spaced
 
     private:
       bool spaced_;
@@ -302,8 +302,8 @@ namespace Dune
     class ParBox : public BoxInterface
     {
     public:
-      BoxList children;                //!< owned; deleted in ~ParBox(); a null entry is a line break
-      std::list<Point> positions;      //!< one per entry of children after align
+      BoxList children;           //!< owned; deleted in ~ParBox(); a null entry is a line break
+      std::list<Point> positions; //!< one per entry of children after align
 
       //! takes over the boxes of the list
       ParBox(float width, const BoxList& children);

@@ -31,7 +31,7 @@ namespace Dune
       }
 
     } // namespace detail
-  } // namespace Orvo
+  }   // namespace Orvo
 } // namespace Dune
 
 #endif

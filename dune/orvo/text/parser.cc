@@ -58,7 +58,7 @@ namespace Dune
       void appendGroup(BoxList& boxes, OwnedList& parsed, const Make& make)
       {
         std::unique_ptr<BoxInterface> group = make(parsed.boxes);
-        parsed.boxes.clear();  // the group owns them now
+        parsed.boxes.clear(); // the group owns them now
         append(boxes, std::move(group));
       }
 
@@ -79,9 +79,9 @@ namespace Dune
       struct GroupMaker<ParBox>
       {
         static constexpr std::size_t count = 2;
-        explicit GroupMaker(const TextParser::Arguments& arguments)
-          : width(TextParser::parseValue<float>(arguments[0]))
-        {}
+        explicit GroupMaker(const TextParser::Arguments& arguments) : width(TextParser::parseValue<float>(arguments[0]))
+        {
+        }
         std::unique_ptr<BoxInterface> operator()(const BoxList& children) const
         {
           return std::make_unique<ParBox>(width, children);
@@ -101,7 +101,10 @@ namespace Dune
         std::string eventName;
       };
 
-      bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+      bool isBlank(int c)
+      {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+      }
 
       //! Counts one level of nesting for as long as it lives.
       class DepthLevel
@@ -310,10 +313,12 @@ namespace Dune
           DUNE_THROW(Dune::InvalidStateException, "Invalid relative position: '" << arguments[0] << "'.");
         OwnedList parsed;
         parser_.parseNested(arguments[n - 1], macros, parsed.boxes);
-        appendGroup(boxes, parsed, [&](const BoxList& children) {
-          return n == 4 ? std::make_unique<AbsoluteBox>(anchor, children, arguments[0][0], arguments[0][1])
-                        : std::make_unique<AbsoluteBox>(anchor, children);
-        });
+        appendGroup(boxes, parsed,
+                    [&](const BoxList& children)
+                    {
+                      return n == 4 ? std::make_unique<AbsoluteBox>(anchor, children, arguments[0][0], arguments[0][1])
+                                    : std::make_unique<AbsoluteBox>(anchor, children);
+                    });
       }
 
     private:
@@ -335,7 +340,8 @@ namespace Dune
         FieldVector<float, 4> color(1.0f);
         if (pieces.size() == 1)
         {
-          const auto named = Parameter::getValue<FieldVector<float, 3>>("color." + pieces[0], FieldVector<float, 3>(0.0f));
+          const auto named =
+              Parameter::getValue<FieldVector<float, 3>>("color." + pieces[0], FieldVector<float, 3>(0.0f));
           for (int i = 0; i < 3; ++i)
             color[i] = named[i];
         }
@@ -435,15 +441,17 @@ namespace Dune
       // Unbounded recursion would end on the stack; unbounded repetition would never end.
       if (depth_ > maxDepth)
         DUNE_THROW(Dune::InvalidStateException, "Markup nested more than " << maxDepth << " levels deep.");
-      const auto beyondBudget = [] {
-        DUNE_THROW(Dune::InvalidStateException, "Markup expands beyond " << maxNestedParses << " nested parses or "
-                                                                         << maxNestedBytes << " bytes.");
+      const auto beyondBudget = []
+      {
+        DUNE_THROW(Dune::InvalidStateException,
+                   "Markup expands beyond " << maxNestedParses << " nested parses or " << maxNestedBytes << " bytes.");
       };
       if (nestedParses_ > maxNestedParses || nestedBytes_ > maxNestedBytes)
         beyondBudget();
 
       std::string word;
-      const auto endWord = [&word, &boxes]() {
+      const auto endWord = [&word, &boxes]()
+      {
         if (!word.empty())
         {
           append(boxes, std::make_unique<TextBox>(word));

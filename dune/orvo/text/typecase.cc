@@ -18,17 +18,14 @@ namespace Dune
     {
       // share of the default line height that becomes the default leading
       constexpr float leadingFraction = 0.2f;
-    }
+    } // namespace
 
-    TypeCase::FontState::FontState()
-      : font(nullptr), color(0.0f), style(0), leading(0.0f)
+    TypeCase::FontState::FontState() : font(nullptr), color(0.0f), style(0), leading(0.0f)
     {
       color[3] = 1.0f;
     }
 
-    TypeCase::TypeCase()
-      : defaultFont(nullptr), spaceWidth(0), lineHeight(0), scale(1.0f)
-    {}
+    TypeCase::TypeCase() : defaultFont(nullptr), spaceWidth(0), lineHeight(0), scale(1.0f) {}
 
     TypeCase::~TypeCase()
     {
@@ -78,7 +75,10 @@ namespace Dune
       states.back().leading = float(lineHeight) / scale[1] * leadingFraction;
     }
 
-    void TypeCase::reset() { setup(); }
+    void TypeCase::reset()
+    {
+      setup();
+    }
 
     void TypeCase::push()
     {

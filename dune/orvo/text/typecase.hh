@@ -37,10 +37,10 @@ namespace Dune
       //! one level of the stack
       struct FontState
       {
-        TrueTypeFont* font;           //!< not owned (the cache owns it)
-        FieldVector<float, 4> color;  //!< red, green, blue, alpha
-        int style;                    //!< SDL_ttf style bits: 0 normal, 1 bold, 2 italic
-        float leading;                //!< extra space below a line, in layout units
+        TrueTypeFont* font;          //!< not owned (the cache owns it)
+        FieldVector<float, 4> color; //!< red, green, blue, alpha
+        int style;                   //!< SDL_ttf style bits: 0 normal, 1 bold, 2 italic
+        float leading;               //!< extra space below a line, in layout units
 
         //! null font, opaque black, normal style, no leading
         FontState();

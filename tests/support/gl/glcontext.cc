@@ -40,7 +40,10 @@ namespace OrvoTest
       throw std::runtime_error("OSMesaMakeCurrent failed");
   }
 
-  void GLContext::release() { OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0); }
+  void GLContext::release()
+  {
+    OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+  }
 
   void setUnitSquareProjection(int width, int height, YAxis y)
   {
@@ -235,7 +238,10 @@ namespace OrvoTest
     }
   }
 
-  void GLTest::TearDownTestSuite() { context_.reset(); }
+  void GLTest::TearDownTestSuite()
+  {
+    context_.reset();
+  }
 
   void GLTest::SetUp()
   {
@@ -254,8 +260,17 @@ namespace OrvoTest
     setUnitSquareProjection(width(), height(), YAxis::down);
   }
 
-  int GLTest::width() { return context_ ? context_->width() : 0; }
-  int GLTest::height() { return context_ ? context_->height() : 0; }
-  Image GLTest::readPixels() { return OrvoTest::readPixels(width(), height()); }
+  int GLTest::width()
+  {
+    return context_ ? context_->width() : 0;
+  }
+  int GLTest::height()
+  {
+    return context_ ? context_->height() : 0;
+  }
+  Image GLTest::readPixels()
+  {
+    return OrvoTest::readPixels(width(), height());
+  }
 
 } // namespace OrvoTest

@@ -37,7 +37,10 @@ namespace OrvoTest
     calls.push_back(Call{up, position, Position(0.0), time});
   }
 
-  void ProbeWidget::tick(Time time) { ticks.push_back(time); }
+  void ProbeWidget::tick(Time time)
+  {
+    ticks.push_back(time);
+  }
 
   void ProbeWidget::clear()
   {

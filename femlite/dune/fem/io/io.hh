@@ -10,13 +10,13 @@ namespace Dune
 {
 
   //! true when path names a regular file (not a directory) that can be opened for reading
-  bool fileExists ( const std::string &path );
+  bool fileExists(const std::string& path);
 
   //! true when path names a directory
-  bool directoryExists ( const std::string &path );
+  bool directoryExists(const std::string& path);
 
   //! creates path with all missing parents (mode 0755 less the umask); true when the directory exists afterwards
-  bool createDirectory ( const std::string &path );
+  bool createDirectory(const std::string& path);
 
   /** \brief writes content to path under a new temporary name in the same directory, then renames it into place
    *
@@ -24,7 +24,7 @@ namespace Dune
    *  new is left behind and reason receives the system's explanation.
    *  \returns true when the new file is in place
    */
-  bool replaceFile ( const std::string &path, const std::string &content, std::string &reason );
+  bool replaceFile(const std::string& path, const std::string& content, std::string& reason);
 
 } // namespace Dune
 

@@ -15,61 +15,61 @@ namespace Dune
   namespace Fem
   {
 
-    template< class GridPart >
+    template <class GridPart>
     class L2Norm
     {
     public:
       typedef GridPart GridPartType;
 
       //! order < 0: twice the order of the function's space
-      explicit L2Norm ( const GridPart &gridPart, int order = -1 ) : gridPart_( gridPart ), order_( order ) {}
+      explicit L2Norm(const GridPart& gridPart, int order = -1) : gridPart_(gridPart), order_(order) {}
 
-      template< class DiscreteFunction >
-      double norm ( const DiscreteFunction &u ) const
+      template <class DiscreteFunction>
+      double norm(const DiscreteFunction& u) const
       {
-        return std::sqrt( squaredNorm( u ) );
+        return std::sqrt(squaredNorm(u));
       }
 
       //! ||u - v||
-      template< class UFunction, class VFunction >
-      double distance ( const UFunction &u, const VFunction &v ) const
+      template <class UFunction, class VFunction>
+      double distance(const UFunction& u, const VFunction& v) const
       {
         const int order = order_ < 0 ? 2 * u.space().order() : order_;
         double sum = 0;
         typename UFunction::RangeType a, b;
-        for( const auto &element : elements( gridPart_ ) )
+        for (const auto& element : elements(gridPart_))
         {
           const double volume = element.geometry().volume();
-          const auto lu = u.localFunction( element );
-          const auto lv = v.localFunction( element );
-          CachingQuadrature< GridPart, 0 > quad( element, order );
-          for( std::size_t q = 0; q < quad.nop(); ++q )
+          const auto lu = u.localFunction(element);
+          const auto lv = v.localFunction(element);
+          CachingQuadrature<GridPart, 0> quad(element, order);
+          for (std::size_t q = 0; q < quad.nop(); ++q)
           {
-            lu.evaluate( quad[ q ], a );
-            lv.evaluate( quad[ q ], b );
+            lu.evaluate(quad[q], a);
+            lv.evaluate(quad[q], b);
             a -= b;
-            sum += quad.weight( q ) * volume * a.two_norm2();
+            sum += quad.weight(q) * volume * a.two_norm2();
           }
         }
-        return std::sqrt( sum );
+        return std::sqrt(sum);
       }
 
     private:
-      template< class DiscreteFunction >
-      double squaredNorm ( const DiscreteFunction &u ) const
+      template <class DiscreteFunction>
+      double squaredNorm(const DiscreteFunction& u) const
       {
         const int order = order_ < 0 ? 2 * u.space().order() : order_;
         double sum = 0;
         typename DiscreteFunction::RangeType value;
-        for( const auto &element : elements( gridPart_ ) )
+        for (const auto& element : elements(gridPart_))
         {
           const double volume = element.geometry().volume();
-          const auto lu = u.localFunction( element );
-          CachingQuadrature< GridPart, 0 > quad( element, order );
-          for( std::size_t q = 0; q < quad.nop(); ++q )
+          const auto lu = u.localFunction(element);
+          CachingQuadrature<GridPart, 0> quad(element, order);
+          for (std::size_t q = 0; q < quad.nop(); ++q)
           {
-            lu.evaluate( quad[ q ], value );
-            sum += quad.weight( q ) * volume * value.two_norm2();
+            lu.evaluate(quad[q], value);
+            sum += quad.weight(q) * volume * value.two_norm2();
           }
         }
         return sum;

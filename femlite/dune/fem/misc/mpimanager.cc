@@ -7,29 +7,32 @@ namespace Dune
   {
     bool initialized = false;
 
-    void checkInitialized ()
+    void checkInitialized()
     {
-      if( !initialized )
-        DUNE_THROW( InvalidStateException, "MPIManager has not been initialized." );
+      if (!initialized)
+        DUNE_THROW(InvalidStateException, "MPIManager has not been initialized.");
     }
-  }
+  } // namespace
 
-  void MPIManager::initialize ( int &, char **& )
+  void MPIManager::initialize(int&, char**&)
   {
-    if( initialized )
-      DUNE_THROW( InvalidStateException, "MPIManager has already been initialized." );
+    if (initialized)
+      DUNE_THROW(InvalidStateException, "MPIManager has already been initialized.");
     initialized = true;
   }
 
-  bool MPIManager::isInitialized () { return initialized; }
+  bool MPIManager::isInitialized()
+  {
+    return initialized;
+  }
 
-  int MPIManager::rank ()
+  int MPIManager::rank()
   {
     checkInitialized();
     return 0;
   }
 
-  int MPIManager::size ()
+  int MPIManager::size()
   {
     checkInitialized();
     return 1;

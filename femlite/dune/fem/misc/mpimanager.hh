@@ -13,20 +13,20 @@ namespace Dune
   //! set up once per process, before the parameter table is touched
   struct MPIManager
   {
-    typedef Communication< No_Comm > CollectiveCommunication;
+    typedef Communication<No_Comm> CollectiveCommunication;
 
     //! a second call throws InvalidStateException; argc and argv stay unchanged
-    static void initialize ( int &argc, char **&argv );
+    static void initialize(int& argc, char**& argv);
 
     //! true after initialize
-    static bool isInitialized ();
+    static bool isInitialized();
 
     //! rank of this process (0); throws InvalidStateException before initialize
-    static int rank ();
+    static int rank();
     //! number of processes (1); throws InvalidStateException before initialize
-    static int size ();
+    static int size();
 
-    static CollectiveCommunication comm () { return CollectiveCommunication(); }
+    static CollectiveCommunication comm() { return CollectiveCommunication(); }
   };
 
 } // namespace Dune

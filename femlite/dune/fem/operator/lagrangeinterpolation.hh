@@ -22,7 +22,7 @@ namespace Dune
   namespace Fem
   {
 
-    template< class DiscreteFunction >
+    template <class DiscreteFunction>
     class LagrangeInterpolation
     {
     public:
@@ -31,35 +31,38 @@ namespace Dune
       typedef typename DiscreteFunction::RangeType RangeType;
       static const int dimRange = SpaceType::dimRange;
 
-      template< class Function >
-      static void interpolateFunction ( const Function &f, DiscreteFunction &u )
+      template <class Function>
+      static void interpolateFunction(const Function& f, DiscreteFunction& u)
       {
-        const SpaceType &space = u.space();
-        std::vector< bool > done( space.size() / dimRange, false );
+        const SpaceType& space = u.space();
+        std::vector<bool> done(space.size() / dimRange, false);
         const auto points = space.lagrangePointSet();
-        double *dofs = u.leakPointer();
+        double* dofs = u.leakPointer();
         RangeType value;
-        for( const auto &element : elements( space.gridPart() ) )
+        for (const auto& element : elements(space.gridPart()))
         {
           const auto geometry = element.geometry();
-          for( std::size_t k = 0; k < points.nop(); ++k )
+          for (std::size_t k = 0; k < points.nop(); ++k)
           {
-            const std::size_t node = space.node( element, int( k ) );
-            if( done[ node ] )
+            const std::size_t node = space.node(element, int(k));
+            if (done[node])
               continue;
-            done[ node ] = true;
-            if constexpr( IsGridFunction< Function, typename SpaceType::EntityType >::value )
-              f.localFunction( element ).evaluate( points.point( k ), value );
+            done[node] = true;
+            if constexpr (IsGridFunction<Function, typename SpaceType::EntityType>::value)
+              f.localFunction(element).evaluate(points.point(k), value);
             else
-              f.evaluate( geometry.global( points.point( k ) ), value );
-            for( int c = 0; c < dimRange; ++c )
-              dofs[ dimRange * node + c ] = value[ c ];
+              f.evaluate(geometry.global(points.point(k)), value);
+            for (int c = 0; c < dimRange; ++c)
+              dofs[dimRange * node + c] = value[c];
           }
         }
       }
 
-      template< class Function >
-      void operator() ( const Function &f, DiscreteFunction &u ) const { interpolateFunction( f, u ); }
+      template <class Function>
+      void operator()(const Function& f, DiscreteFunction& u) const
+      {
+        interpolateFunction(f, u);
+      }
     };
 
   } // namespace Fem

@@ -15,11 +15,11 @@ namespace Dune
 {
 
   //! a small vector of Real: FieldVector for double, std::array for lanes
-  template<class Real, int n>
+  template <class Real, int n>
   using DGVector = std::conditional_t<std::is_same<Real, double>::value, FieldVector<double, n>, std::array<Real, n>>;
 
   //! a volume quadrature point: the pass time and the global position
-  template<int dimworld, class Real = double>
+  template <int dimworld, class Real = double>
   struct DGVolumePoint
   {
     typedef Real Field;
@@ -29,7 +29,7 @@ namespace Dune
 
   //! a face quadrature point: time, global position, outer normal scaled to the face length, and that
   //! length; with lanes also the volumes of the two elements (a scalar pass calls setNeighbor instead)
-  template<int dimworld, class Real = double>
+  template <int dimworld, class Real = double>
   struct DGFacePoint
   {
     typedef Real Field;
@@ -42,7 +42,7 @@ namespace Dune
   };
 
   //! the pass ids a discrete model reads, in the order of its argument tuple
-  template<int... ids>
+  template <int... ids>
   struct Selector
   {
     static constexpr int size = sizeof...(ids);

@@ -19,7 +19,7 @@
 namespace Dune
 {
 
-  template<class DiscreteFunctionImp, int passIdImp, class PreviousPassImp>
+  template <class DiscreteFunctionImp, int passIdImp, class PreviousPassImp>
   class InsertFunctionPass
   {
   public:
@@ -31,28 +31,33 @@ namespace Dune
     static const bool constant = true;
 
     InsertFunctionPass(const DestinationType& function, PreviousPassType& previous)
-      : function_(function), previous_(previous)
-    {}
+        : function_(function), previous_(previous)
+    {
+    }
 
     const DestinationType& function() const { return function_; }
 
     void compute() { previous_.compute(); }
-    void setTime(double time) { time_ = time; previous_.setTime(time); }
+    void setTime(double time)
+    {
+      time_ = time;
+      previous_.setTime(time);
+    }
     double time() const { return time_; }
     double timeStepEstimate() const { return DBL_MAX; }
     std::shared_ptr<const DGTopology> topology() const { return previous_.topology(); }
 
-    template<int id>
+    template <int id>
     const auto& find() const
     {
-      if constexpr(id == passId)
+      if constexpr (id == passId)
         return *this;
       else
         return previous_.template find<id>();
     }
 
     //! the function at local point x of an element
-    template<class Entity>
+    template <class Entity>
     RangeType evaluate(const Entity& element, const FieldVector<double, 2>& x) const
     {
       RangeType value;
@@ -64,7 +69,7 @@ namespace Dune
     RangeType volumeValue(int e, int q) const
     {
       RangeType value;
-      for(int c = 0; c < dimRange; ++c)
+      for (int c = 0; c < dimRange; ++c)
         value[c] = volumeComponent(q, c)[e];
       return value;
     }
@@ -79,20 +84,20 @@ namespace Dune
     void prepare() const
     {
       previous_.prepare();
-      if(!volumeValues_.empty())
+      if (!volumeValues_.empty())
         return;
       const auto& gridPart = function_.space().gridPart();
       elements_ = gridPart.indexSet().size(0);
       volumeValues_.resize(elements_ * DGReferenceTables::volumePoints * dimRange);
-      for(auto it = gridPart.template begin<0>(); it != gridPart.template end<0>(); ++it)
+      for (auto it = gridPart.template begin<0>(); it != gridPart.template end<0>(); ++it)
       {
         const std::size_t e = gridPart.indexSet().index(*it);
         const auto local = function_.localFunction(*it);
-        for(int q = 0; q < DGReferenceTables::volumePoints; ++q)
+        for (int q = 0; q < DGReferenceTables::volumePoints; ++q)
         {
           RangeType value;
           local.evaluate(DGReferenceTables::volumePoint(q), value);
-          for(int c = 0; c < dimRange; ++c)
+          for (int c = 0; c < dimRange; ++c)
             volumeValues_[std::size_t(q * dimRange + c) * elements_ + e] = value[c];
         }
       }

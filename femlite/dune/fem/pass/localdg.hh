@@ -37,12 +37,18 @@ namespace Dune
 {
 
   //! the loop a DG pass runs: the best one this processor has, or one of them by name
-  enum class DGKernel { automatic, reference, portable, avx2 };
+  enum class DGKernel
+  {
+    automatic,
+    reference,
+    portable,
+    avx2
+  };
 
   //! whether this processor runs kernel
   inline bool dgKernelAvailable(DGKernel kernel)
   {
-    if(kernel == DGKernel::avx2)
+    if (kernel == DGKernel::avx2)
       return __builtin_cpu_supports("avx2");
     return true;
   }
@@ -50,19 +56,27 @@ namespace Dune
   namespace Impl
   {
     //! a discrete model may declare that it never reads the position at volume or face points
-    template<class Model, class = void>
-    struct UsesVolumePosition : std::true_type {};
-    template<class Model>
+    template <class Model, class = void>
+    struct UsesVolumePosition : std::true_type
+    {
+    };
+    template <class Model>
     struct UsesVolumePosition<Model, std::void_t<decltype(Model::usesVolumePosition)>>
-      : std::integral_constant<bool, Model::usesVolumePosition> {};
-    template<class Model, class = void>
-    struct UsesFacePosition : std::true_type {};
-    template<class Model>
+        : std::integral_constant<bool, Model::usesVolumePosition>
+    {
+    };
+    template <class Model, class = void>
+    struct UsesFacePosition : std::true_type
+    {
+    };
+    template <class Model>
     struct UsesFacePosition<Model, std::void_t<decltype(Model::usesFacePosition)>>
-      : std::integral_constant<bool, Model::usesFacePosition> {};
+        : std::integral_constant<bool, Model::usesFacePosition>
+    {
+    };
   } // namespace Impl
 
-  template<class DiscreteModelImp, class PreviousPassImp, int passIdImp>
+  template <class DiscreteModelImp, class PreviousPassImp, int passIdImp>
   class LocalDGPass
   {
   public:
@@ -80,13 +94,13 @@ namespace Dune
     static_assert(DiscreteModelType::order == 1, "the DG pass is implemented for order 1");
 
     //! space is the result space (order-1 DG with dimRange components on the grid part of the chain)
-    template<class Space>
+    template <class Space>
     LocalDGPass(DiscreteModelType& model, PreviousPassType& previous, const Space& space)
-      : model_(model), previous_(previous), caller_(previous), topology_(previous.topology())
+        : model_(model), previous_(previous), caller_(previous), topology_(previous.topology())
     {
-      if(!topology_)
+      if (!topology_)
         topology_ = std::make_shared<const DGTopology>(space.gridPart());
-      if(std::size_t(space.size()) != std::size_t(3 * dimRange) * std::size_t(topology_->size()))
+      if (std::size_t(space.size()) != std::size_t(3 * dimRange) * std::size_t(topology_->size()))
         DUNE_THROW(NotImplemented, "LocalDGPass needs an order-1 DG result space");
       static_assert(std::is_same<std::decay_t<decltype(space.gridPart())>, GridPartType>::value,
                     "the result space lives on the chain's grid part");
@@ -98,7 +112,7 @@ namespace Dune
     void prepare()
     {
       previous_.prepare();
-      if(prepared_)
+      if (prepared_)
         return;
       caller_.prepare();
       buildFaceData(*gridPart_);
@@ -114,7 +128,7 @@ namespace Dune
     {
       prepare();
       previous_.compute();
-      if(dofs_.empty())
+      if (dofs_.empty())
         dofs_.resize(std::size_t(3 * dimRange) * topology_->size());
       apply(dofs_.data());
     }
@@ -127,12 +141,16 @@ namespace Dune
       apply(dest);
     }
 
-    void setTime(double time) { time_ = time; previous_.setTime(time); }
+    void setTime(double time)
+    {
+      time_ = time;
+      previous_.setTime(time);
+    }
 
     //! selects the loop of the next applications (automatic: AVX2 lanes where available)
     void setKernel(DGKernel kernel)
     {
-      if(!dgKernelAvailable(kernel))
+      if (!dgKernelAvailable(kernel))
         DUNE_THROW(NotImplemented, "this processor has no AVX2");
       kernel_ = kernel;
     }
@@ -146,10 +164,10 @@ namespace Dune
 
     std::shared_ptr<const DGTopology> topology() const { return topology_; }
 
-    template<int id>
+    template <int id>
     const auto& find() const
     {
-      if constexpr(id == passId)
+      if constexpr (id == passId)
         return *this;
       else
         return previous_.template find<id>();
@@ -170,13 +188,13 @@ namespace Dune
       double face[4][T::facePoints][3] = {};
       constexpr BasisTables()
       {
-        for(int q = 0; q < T::volumePoints; ++q)
+        for (int q = 0; q < T::volumePoints; ++q)
           T::basis(T::gauss[q % 2], T::gauss[q / 2], volume[q]);
-        for(int f = 0; f < 4; ++f)
-          for(int l = 0; l < T::facePoints; ++l)
+        for (int f = 0; f < 4; ++f)
+          for (int l = 0; l < T::facePoints; ++l)
           {
             const double side = (f & 1) ? 1.0 : 0.0;
-            if(f < 2)
+            if (f < 2)
               T::basis(side, T::gauss[l], face[f][l]);
             else
               T::basis(T::gauss[l], side, face[f][l]);
@@ -184,29 +202,29 @@ namespace Dune
       }
     };
 
-    template<class GridPart>
+    template <class GridPart>
     void buildFaceData(const GridPart& gridPart)
     {
       const DGTopology& topo = *topology_;
       typename DiscreteModelType::FacePoint point;
       ArgumentTuple in, out;
-      for(auto it = gridPart.template begin<0>(); it != gridPart.template end<0>(); ++it)
+      for (auto it = gridPart.template begin<0>(); it != gridPart.template end<0>(); ++it)
       {
         const int e = gridPart.indexSet().index(*it);
         const DGTopology::Cell& cell = topo.cell(e);
-        for(auto iit = gridPart.ibegin(*it); iit != gridPart.iend(*it); ++iit)
+        for (auto iit = gridPart.ibegin(*it); iit != gridPart.iend(*it); ++iit)
         {
           const int f = iit->indexInInside();
           const int nb = topo.neighbor(e, f);
-          if(!evaluated(e, f, nb) && !(nb < 0 && topo.boundary(e, f)))
+          if (!evaluated(e, f, nb) && !(nb < 0 && topo.boundary(e, f)))
             continue;
-          for(int l = 0; l < T::facePoints; ++l)
+          for (int l = 0; l < T::facePoints; ++l)
           {
             facePoint(cell, f, l, point);
             caller_.constantArguments(*it, T::facePoint(f, l), in);
-            if constexpr(storesFaceData)
+            if constexpr (storesFaceData)
             {
-              if(nb >= 0)
+              if (nb >= 0)
               {
                 caller_.constantArguments(iit->outside(), T::facePoint(f ^ 1, l), out);
                 faceData_.push_back(model_.interiorFaceData(point, in, out));
@@ -222,29 +240,30 @@ namespace Dune
 
     // The sums of an element's result, for double and for lanes: the weighted volume flux against the
     // basis gradients (s / h along each axis), and a value (source or face flux) against the basis values.
-    template<class Real, class Flux>
+    template <class Real, class Flux>
     __attribute__((always_inline)) static void addVolumeFlux(Real* upd, const Real& weight, const Flux& flux,
                                                              const Real& gradX, const Real& gradY)
     {
-      for(int r = 0; r < R; ++r)
+      for (int r = 0; r < R; ++r)
       {
         upd[R + r] += weight * flux[r][0] * gradX;
         upd[2 * R + r] += weight * flux[r][1] * gradY;
       }
     }
-    template<class Real, class Weight, class Range>
-    __attribute__((always_inline)) static void add(Real* upd, const Weight& weight, const Range& value, const double* phi)
+    template <class Real, class Weight, class Range>
+    __attribute__((always_inline)) static void add(Real* upd, const Weight& weight, const Range& value,
+                                                   const double* phi)
     {
-      for(int k = 0; k < 3; ++k)
-        for(int r = 0; r < R; ++r)
+      for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < R; ++r)
           upd[R * k + r] += weight * value[r] * phi[k];
     }
-    template<class Real, class Weight, class Range>
+    template <class Real, class Weight, class Range>
     __attribute__((always_inline)) static void subtract(Real* upd, const Weight& weight, const Range& value,
                                                         const double* phi)
     {
-      for(int k = 0; k < 3; ++k)
-        for(int r = 0; r < R; ++r)
+      for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < R; ++r)
           upd[R * k + r] -= weight * value[r] * phi[k];
     }
 
@@ -263,19 +282,24 @@ namespace Dune
     //! Kinds of face of a run of elements that the lane loop evaluates: the faces -x and +x join the
     //! elements e - 1 and e + 1 (only +x is evaluated here), each of -y and +y is skipped (evaluated from
     //! its other side, or no face), interior towards e + offset, or on the boundary.
-    enum class FaceKind : std::uint8_t { skip, interior, boundary };
+    enum class FaceKind : std::uint8_t
+    {
+      skip,
+      interior,
+      boundary
+    };
     struct Run
     {
       int start = 0, count = 0;
-      FaceKind kind[2] = { FaceKind::skip, FaceKind::skip };  //!< faces 2 and 3
-      int offset[2] = { 0, 0 };
+      FaceKind kind[2] = {FaceKind::skip, FaceKind::skip}; //!< faces 2 and 3
+      int offset[2] = {0, 0};
       int entries = 0;        //!< face data entries per element
       int reach = INT_MAX;    //!< smallest offset of an interior face 2 or 3
       std::uint8_t first = 0; //!< the elements' firstTouch_ flags
       bool sameAs(const Run& r) const
       {
-        return kind[0] == r.kind[0] && kind[1] == r.kind[1] && offset[0] == r.offset[0] && offset[1] == r.offset[1]
-               && first == r.first;
+        return kind[0] == r.kind[0] && kind[1] == r.kind[1] && offset[0] == r.offset[0] && offset[1] == r.offset[1] &&
+               first == r.first;
       }
     };
 
@@ -289,27 +313,27 @@ namespace Dune
     {
       const DGTopology& topo = *topology_;
       run = Run();
-      if(e == 0 || topo.neighbor(e, 0) != e - 1 || topo.neighbor(e, 1) != e + 1)
+      if (e == 0 || topo.neighbor(e, 0) != e - 1 || topo.neighbor(e, 1) != e + 1)
         return false;
       run.start = e;
       run.count = 1;
       run.first = firstTouch_[e];
       run.entries = T::facePoints;
-      for(int side = 0; side < 2; ++side)
+      for (int side = 0; side < 2; ++side)
       {
         const int f = 2 + side;
         const int nb = topo.neighbor(e, f);
-        if(nb == e)
+        if (nb == e)
           return false;
-        if(nb > e)
+        if (nb > e)
         {
           run.kind[side] = FaceKind::interior;
           run.offset[side] = nb - e;
           run.reach = std::min(run.reach, nb - e);
         }
-        else if(nb < 0 && topo.boundary(e, f))
+        else if (nb < 0 && topo.boundary(e, f))
           run.kind[side] = FaceKind::boundary;
-        if(run.kind[side] != FaceKind::skip)
+        if (run.kind[side] != FaceKind::skip)
           run.entries += T::facePoints;
       }
       return true;
@@ -323,28 +347,28 @@ namespace Dune
       firstTouch_.assign(n, 0);
       {
         std::vector<bool> touched(n, false);
-        for(int e = 0; e < n; ++e)
+        for (int e = 0; e < n; ++e)
         {
-          for(int f = 0; f < 4; ++f)
+          for (int f = 0; f < 4; ++f)
           {
             const int nb = topo.neighbor(e, f);
-            if(nb < 0 || !evaluated(e, f, nb))
+            if (nb < 0 || !evaluated(e, f, nb))
               continue;
-            if(!touched[nb])
+            if (!touched[nb])
               firstTouch_[e] |= std::uint8_t(1u << f);
             touched[nb] = true;
           }
-          if(!touched[e])
+          if (!touched[e])
             firstTouch_[e] |= untouched;
         }
       }
       runs_.clear();
       Run run;
-      for(int e = 0; e < n; ++e)
+      for (int e = 0; e < n; ++e)
       {
-        if(!classify(e, run))
+        if (!classify(e, run))
           continue;
-        if(!runs_.empty() && runs_.back().start + runs_.back().count == e && runs_.back().sameAs(run))
+        if (!runs_.empty() && runs_.back().start + runs_.back().count == e && runs_.back().sameAs(run))
           ++runs_.back().count;
         else
           runs_.push_back(run);
@@ -354,7 +378,7 @@ namespace Dune
 
     DGKernel resolvedKernel() const
     {
-      if(kernel_ != DGKernel::automatic)
+      if (kernel_ != DGKernel::automatic)
         return kernel_;
       static const bool avx2 = dgKernelAvailable(DGKernel::avx2);
       return avx2 ? DGKernel::avx2 : DGKernel::portable;
@@ -362,7 +386,7 @@ namespace Dune
 
     void apply(double* dest)
     {
-      switch(resolvedKernel())
+      switch (resolvedKernel())
       {
       case DGKernel::reference:
         applyReference(dest);
@@ -386,7 +410,7 @@ namespace Dune
       // compile-time basis values: with the loops unrolled, the factors 1 and -1/+1 of the
       // basis at the Gauss points fold away (exact, so the sums are unchanged)
       constexpr BasisTables tables{};
-      for(int e = 0; e < n; ++e)
+      for (int e = 0; e < n; ++e)
         applyElement(tables, e, dest, dtMin, data);
       dtMin_ = dtMin;
     }
@@ -395,7 +419,7 @@ namespace Dune
     __attribute__((target("avx2"), flatten)) void applyAvx2(double* dest) { applyLanes<4>(dest); }
 
     //! the lane loop: blocks of W elements in the runs, the element loop elsewhere, in element order
-    template<int W>
+    template <int W>
     __attribute__((always_inline)) inline void applyLanes(double* dest)
     {
       // dest is not cleared: the first face that adds to an element's sums starts them from zero
@@ -408,34 +432,34 @@ namespace Dune
       const FaceData* data = storesFaceData ? faceData_.data() : &none;
       constexpr BasisTables tables{};
       int e = 0;
-      for(const Run& run : runs_)
+      for (const Run& run : runs_)
       {
-        for(; e < run.start; ++e)
+        for (; e < run.start; ++e)
           applyElement(tables, e, dest, dtMin, data, first);
         // a block must not write a neighbour that it also reads or writes through another face
-        if(run.reach <= W)
+        if (run.reach <= W)
           continue;
-        for(; e + W <= run.start + run.count; e += W)
+        for (; e + W <= run.start + run.count; e += W)
         {
           applyBlock<W>(tables, run, e, dest, data, laneMin);
-          if constexpr(storesFaceData)
+          if constexpr (storesFaceData)
             data += std::size_t(W) * run.entries;
         }
         // the rest of a run in half-width blocks
-        if constexpr(W == 4)
-          if(e + 2 <= run.start + run.count)
+        if constexpr (W == 4)
+          if (e + 2 <= run.start + run.count)
           {
             Lanes<2> halfMin(DBL_MAX);
             applyBlock<2>(tables, run, e, dest, data, halfMin);
             dtMin = std::min(dtMin, std::min(halfMin[0], halfMin[1]));
-            if constexpr(storesFaceData)
+            if constexpr (storesFaceData)
               data += std::size_t(2) * run.entries;
             e += 2;
           }
       }
-      for(; e < n; ++e)
+      for (; e < n; ++e)
         applyElement(tables, e, dest, dtMin, data, first);
-      for(int k = 0; k < W; ++k)
+      for (int k = 0; k < W; ++k)
         dtMin = std::min(dtMin, laneMin[k]);
       dtMin_ = dtMin;
     }
@@ -443,8 +467,9 @@ namespace Dune
     // The result is written only through dest; everything the loops read (tables, cell data, the
     // neighbour's partial sums) is held in locals so that stores to dest do not force reloads.
     //! first: the firstTouch_ flags, or null when dest starts cleared
-    __attribute__((always_inline)) inline void applyElement(const BasisTables& tables, int e, double* dest, double& dtMin,
-                                                            const FaceData*& data, const std::uint8_t* first = nullptr)
+    __attribute__((always_inline)) inline void applyElement(const BasisTables& tables, int e, double* dest,
+                                                            double& dtMin, const FaceData*& data,
+                                                            const std::uint8_t* first = nullptr)
     {
       const DGTopology& topo = *topology_;
       const auto& volumePhi = tables.volume;
@@ -462,23 +487,23 @@ namespace Dune
         const double gradX = T::s / cell.hx;
         const double gradY = T::s / cell.hy;
 #pragma GCC unroll 4
-        for(int q = 0; q < T::volumePoints; ++q)
+        for (int q = 0; q < T::volumePoints; ++q)
         {
           const double W = volume * T::volumeWeight(q);
           typename DiscreteModelType::VolumePoint vpoint;
           vpoint.time = time;
           ArgumentTuple args;
           JacobianRangeType flux;
-          if constexpr(volumePositions)
+          if constexpr (volumePositions)
             vpoint.x = DGTopology::global(cell, T::volumePoint(q));
           caller_.volumeArguments(e, q, volumePhi[q], args);
           model_.volumeFlux(vpoint, args, flux);
           addVolumeFlux(upd, W, flux, gradX, gradY);
-          if constexpr(DiscreteModelType::hasSource)
+          if constexpr (DiscreteModelType::hasSource)
           {
             RangeType source;
             const double estimate = model_.sourceTerm(vpoint, args, source);
-            if(estimate > 2.0 * DBL_MIN)
+            if (estimate > 2.0 * DBL_MIN)
               dtMin = std::min(dtMin, estimate);
             add(upd, W, source, volumePhi[q]);
           }
@@ -486,32 +511,32 @@ namespace Dune
 
         // faces (unrolled: the face index, normals and basis values become constants)
 #pragma GCC unroll 4
-        for(int f = 0; f < 4; ++f)
+        for (int f = 0; f < 4; ++f)
         {
           const int nb = topo.neighbor(e, f);
           double wsum = 0.0;
           double nbVolume = volume;
           typename DiscreteModelType::FacePoint fpoint;
           fpoint.time = time;
-          if(nb >= 0)
+          if (nb >= 0)
           {
-            if(!evaluated(e, f, nb))
+            if (!evaluated(e, f, nb))
               continue;
             nbVolume = topo.cell(nb).volume();
             model_.setNeighbor(nbVolume);
             double* destN = dest + std::size_t(localSize) * nb;
             // the neighbour's sums run in a local copy (same order of additions as in place)
             double nbUpd[localSize];
-            if(first && (first[e] >> f & 1u))
+            if (first && (first[e] >> f & 1u))
               std::fill(nbUpd, nbUpd + localSize, 0.0);
             else
               std::copy(destN, destN + localSize, nbUpd);
             fpoint.normal = DGTopology::faceNormal(cell, f);
             fpoint.length = DGTopology::faceLength(cell, f);
 #pragma GCC unroll 2
-            for(int l = 0; l < T::facePoints; ++l)
+            for (int l = 0; l < T::facePoints; ++l)
             {
-              if constexpr(facePositions)
+              if constexpr (facePositions)
                 fpoint.x = DGTopology::global(cell, T::facePoint(f, l));
               const double* phiIn = facePhi[f][l];
               const double* phiOut = facePhi[f ^ 1][l];
@@ -520,7 +545,7 @@ namespace Dune
               caller_.faceArguments(e, phiIn, in);
               caller_.faceArguments(nb, phiOut, out);
               const double ws = model_.interiorFaceFlux(fpoint, *data, in, out, gIn, gOut);
-              if constexpr(storesFaceData)
+              if constexpr (storesFaceData)
                 ++data;
               const double w = T::weight[l];
               wsum += w * ws;
@@ -529,21 +554,21 @@ namespace Dune
             }
             std::copy(nbUpd, nbUpd + localSize, destN);
           }
-          else if(topo.boundary(e, f))
+          else if (topo.boundary(e, f))
           {
             fpoint.normal = DGTopology::faceNormal(cell, f);
             fpoint.length = DGTopology::faceLength(cell, f);
 #pragma GCC unroll 2
-            for(int l = 0; l < T::facePoints; ++l)
+            for (int l = 0; l < T::facePoints; ++l)
             {
-              if constexpr(facePositions)
+              if constexpr (facePositions)
                 fpoint.x = DGTopology::global(cell, T::facePoint(f, l));
               const double* phiIn = facePhi[f][l];
               ArgumentTuple in;
               RangeType gIn;
               caller_.faceArguments(e, phiIn, in);
               const double ws = model_.boundaryFaceFlux(fpoint, *data, in, gIn);
-              if constexpr(storesFaceData)
+              if constexpr (storesFaceData)
                 ++data;
               const double w = T::weight[l];
               wsum += w * ws;
@@ -552,22 +577,22 @@ namespace Dune
           }
           else
             continue;
-          if(wsum > 2.0 * DBL_MIN)
+          if (wsum > 2.0 * DBL_MIN)
             dtMin = std::min(dtMin, std::min(volume, nbVolume) / wsum);
         }
 
         double* destE = dest + std::size_t(localSize) * e;
         const double inverseVolume = 1.0 / volume;
-        for(int k = 0; k < localSize; ++k)
+        for (int k = 0; k < localSize; ++k)
           destE[k] = (((first && (first[e] & untouched)) ? 0.0 : destE[k]) + upd[k]) * inverseVolume;
       }
     }
 
     //! the elements e, ..., e + W - 1 of a run, lane k holding element e + k; every value and every
     //! sum as in applyElement, so each lane gives the element loop's bits
-    template<int W>
-    __attribute__((always_inline)) inline void applyBlock(const BasisTables& tables, const Run& run, int e, double* dest,
-                                                          const FaceData* data, Lanes<W>& laneMin)
+    template <int W>
+    __attribute__((always_inline)) inline void applyBlock(const BasisTables& tables, const Run& run, int e,
+                                                          double* dest, const FaceData* data, Lanes<W>& laneMin)
     {
       typedef Lanes<W> L;
       typedef typename CallerType::template LaneArgumentTuple<W> LaneArguments;
@@ -580,8 +605,9 @@ namespace Dune
       const DGTopology& topo = *topology_;
       const double time = time_;
 
-      auto faceData = [data, &run](int slot) __attribute__((always_inline)) {
-        if constexpr(storesFaceData)
+      auto faceData = [ data, &run ](int slot) __attribute__((always_inline))
+      {
+        if constexpr (storesFaceData)
           return L::strided(data + slot, run.entries);
         else
           return FaceData{};
@@ -598,22 +624,22 @@ namespace Dune
       const L gradX = T::s / hx;
       const L gradY = T::s / hy;
 #pragma GCC unroll 4
-      for(int q = 0; q < T::volumePoints; ++q)
+      for (int q = 0; q < T::volumePoints; ++q)
       {
         const L Wq = volume * T::volumeWeight(q);
         DGVolumePoint<2, L> vpoint;
         vpoint.time = time;
         LaneArguments args;
         std::array<std::array<L, 2>, R> flux;
-        if constexpr(volumePositions)
+        if constexpr (volumePositions)
         {
           const auto local = T::volumePoint(q);
-          vpoint.x = { x0 + local[0] * hx, y0 + local[1] * hy };
+          vpoint.x = {x0 + local[0] * hx, y0 + local[1] * hy};
         }
         caller_.template volumeArguments<W>(e, q, volumePhi[q], own, args);
         model_.volumeFlux(vpoint, args, flux);
         addVolumeFlux(upd.data(), Wq, flux, gradX, gradY);
-        if constexpr(DiscreteModelType::hasSource)
+        if constexpr (DiscreteModelType::hasSource)
         {
           LaneRange source;
           const L estimate = model_.sourceTerm(vpoint, args, source);
@@ -622,46 +648,50 @@ namespace Dune
         }
       }
 
-      auto facePointAt = [&](int f, DGFacePoint<2, L>& fpoint) __attribute__((always_inline)) {
+      auto facePointAt = [&](int f, DGFacePoint<2, L>& fpoint) __attribute__((always_inline))
+      {
         fpoint.time = time;
         const double sign = (f & 1) ? 1.0 : -1.0;
-        if(f < 2)
-          fpoint.normal = { L(sign) * hy, L(0.0) };
+        if (f < 2)
+          fpoint.normal = {L(sign) * hy, L(0.0)};
         else
-          fpoint.normal = { L(0.0), L(sign) * hx };
+          fpoint.normal = {L(0.0), L(sign) * hx};
         fpoint.length = (f < 2) ? hy : hx;
         fpoint.insideVolume = volume;
       };
-      auto facePosition = [&](int f, int l, DGFacePoint<2, L>& fpoint) __attribute__((always_inline)) {
-        if constexpr(facePositions)
+      auto facePosition = [&](int f, int l, DGFacePoint<2, L>& fpoint) __attribute__((always_inline))
+      {
+        if constexpr (facePositions)
         {
           const auto local = T::facePoint(f, l);
-          fpoint.x = { x0 + local[0] * hx, y0 + local[1] * hy };
+          fpoint.x = {x0 + local[0] * hx, y0 + local[1] * hy};
         }
       };
-      auto lower = [&laneMin](const L& bound, const L& wsum) __attribute__((always_inline)) {
+      auto lower = [&laneMin](const L& bound, const L& wsum) __attribute__((always_inline))
+      {
         laneMin = select(wsum > L(2.0 * DBL_MIN), min(laneMin, bound / wsum), laneMin);
       };
 
       // an interior face towards the elements e + offset, ..., evaluated once; its face data at slot
-      auto interior = [&](int f, int offset, int slot) __attribute__((always_inline)) {
+      auto interior = [&](int f, int offset, int slot) __attribute__((always_inline))
+      {
         const L nbVolume = L::load(topo.hx() + e + offset) * L::load(topo.hy() + e + offset);
         LaneDofs other;
-        if(offset == 1)
+        if (offset == 1)
           caller_.template shiftDofs<W>(e, own, other);
         else
           caller_.template gatherDofs<W>(e + offset, other);
         double* destN = dest + std::size_t(localSize) * (e + offset);
         std::array<L, localSize> nbUpd;
-        if(!(run.first >> f & 1u))
-          for(int k = 0; k < localSize; ++k)
+        if (!(run.first >> f & 1u))
+          for (int k = 0; k < localSize; ++k)
             nbUpd[k] = L::strided(destN + k, localSize);
         DGFacePoint<2, L> fpoint;
         facePointAt(f, fpoint);
         fpoint.outsideVolume = nbVolume;
         L wsum = 0.0;
 #pragma GCC unroll 2
-        for(int l = 0; l < T::facePoints; ++l)
+        for (int l = 0; l < T::facePoints; ++l)
         {
           facePosition(f, l, fpoint);
           const double* phiIn = facePhi[f][l];
@@ -677,17 +707,18 @@ namespace Dune
           subtract(upd.data(), w, gIn, phiIn);
           add(nbUpd.data(), w, gOut, phiOut);
         }
-        for(int k = 0; k < localSize; ++k)
+        for (int k = 0; k < localSize; ++k)
           nbUpd[k].storeStrided(destN + k, localSize);
         lower(min(volume, nbVolume), wsum);
       };
 
-      auto boundary = [&](int f, int slot) __attribute__((always_inline)) {
+      auto boundary = [&](int f, int slot) __attribute__((always_inline))
+      {
         DGFacePoint<2, L> fpoint;
         facePointAt(f, fpoint);
         L wsum = 0.0;
 #pragma GCC unroll 2
-        for(int l = 0; l < T::facePoints; ++l)
+        for (int l = 0; l < T::facePoints; ++l)
         {
           facePosition(f, l, fpoint);
           const double* phiIn = facePhi[f][l];
@@ -706,11 +737,11 @@ namespace Dune
       // faces in the element loop's order: +x, then -y and +y
       interior(1, 1, 0);
       int slot = T::facePoints;
-      for(int side = 0; side < 2; ++side)
+      for (int side = 0; side < 2; ++side)
       {
-        if(run.kind[side] == FaceKind::interior)
+        if (run.kind[side] == FaceKind::interior)
           interior(2 + side, run.offset[side], slot);
-        else if(run.kind[side] == FaceKind::boundary)
+        else if (run.kind[side] == FaceKind::boundary)
           boundary(2 + side, slot);
         else
           continue;
@@ -720,9 +751,9 @@ namespace Dune
       double* destE = dest + std::size_t(localSize) * e;
       const L inverseVolume = 1.0 / volume;
       const bool fromZero = run.first & untouched;
-      for(int k = 0; k < localSize; ++k)
+      for (int k = 0; k < localSize; ++k)
         (((fromZero ? L(0.0) : L::strided(destE + k, localSize)) + upd[k]) * inverseVolume)
-          .storeStrided(destE + k, localSize);
+            .storeStrided(destE + k, localSize);
     }
 
     DiscreteModelType& model_;
@@ -732,7 +763,7 @@ namespace Dune
     double time_ = 0.0;
     double dtMin_ = DBL_MAX;
     const GridPartType* gridPart_ = nullptr;
-    bool prepared_ = false;  //!< face data and runs are built
+    bool prepared_ = false; //!< face data and runs are built
     DGKernel kernel_ = DGKernel::automatic;
     std::vector<FaceData> faceData_;
     std::vector<Run> runs_;

@@ -19,7 +19,7 @@ namespace Dune
   class DGTopology;
 
   //! first pass of a chain: the argument u (raw DoFs of a discrete function of type DF)
-  template<class DiscreteFunctionImp, int passIdImp>
+  template <class DiscreteFunctionImp, int passIdImp>
   class StartPass
   {
   public:
@@ -39,7 +39,7 @@ namespace Dune
     double timeStepEstimate() const { return DBL_MAX; }
     std::shared_ptr<const DGTopology> topology() const { return nullptr; }
 
-    template<int id>
+    template <int id>
     const StartPass& find() const
     {
       static_assert(id == passId, "no pass of this id in the chain");
@@ -53,24 +53,24 @@ namespace Dune
   namespace Impl
   {
     //! the pass of a given id in the chain ending with Pass
-    template<class Pass, int id, class = void>
+    template <class Pass, int id, class = void>
     struct PassOfId
     {
       typedef typename PassOfId<typename Pass::PreviousPassType, id>::type type;
     };
-    template<class Pass, int id>
+    template <class Pass, int id>
     struct PassOfId<Pass, id, std::enable_if_t<Pass::passId == id>>
     {
       typedef Pass type;
     };
 
     //! the first pass of the chain ending with Pass (the one without a predecessor)
-    template<class Pass, class = void>
+    template <class Pass, class = void>
     struct ChainStart
     {
       typedef Pass type;
     };
-    template<class Pass>
+    template <class Pass>
     struct ChainStart<Pass, std::void_t<typename Pass::PreviousPassType>>
     {
       typedef typename ChainStart<typename Pass::PreviousPassType>::type type;

@@ -42,8 +42,8 @@ namespace Dune
       //! redEps is not used: the stop test is relative to the right-hand side, with absLimit
       CGInverseOperator(const OperatorType& op, double redEps, double absLimit,
                         unsigned int maxIter = std::numeric_limits<unsigned int>::max())
-      : op_(op), matrix_(dynamic_cast<const AssembledMatrixOperator<DiscreteFunction>*>(&op)),
-        epsilon_(absLimit), maxIter_(maxIter)
+          : op_(op), matrix_(dynamic_cast<const AssembledMatrixOperator<DiscreteFunction>*>(&op)), epsilon_(absLimit),
+            maxIter_(maxIter)
       {
         (void)redEps;
         verbose_ = Parameter::getValue<bool>("fem.solver.verbose", false);
@@ -219,9 +219,9 @@ namespace Dune
         const double* b = bf.leakPointer();
         double* x = xf.leakPointer();
         double* h = hf.leakPointer();
-        double* p = pf.leakPointer();  // residual b - Ax
-        double* q = qf.leakPointer();  // search direction
-        double* s = sf.leakPointer();  // preconditioned residual
+        double* p = pf.leakPointer(); // residual b - Ax
+        double* q = qf.leakPointer(); // search direction
+        double* s = sf.leakPointer(); // preconditioned residual
 
         // an indefinite preconditioner makes p.D^-1 p meaningless as a measure of the residual
         if (!preconditioner_->positive())
@@ -264,7 +264,7 @@ namespace Dune
       }
 
       const OperatorType& op_;
-      const AssembledMatrixOperator<DiscreteFunction>* matrix_;  // the fused product when op is a matrix
+      const AssembledMatrixOperator<DiscreteFunction>* matrix_; // the fused product when op is a matrix
       double epsilon_;
       unsigned int maxIter_;
       bool verbose_ = false;

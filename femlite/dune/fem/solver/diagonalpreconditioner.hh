@@ -26,8 +26,7 @@ namespace Dune
       typedef DiscreteFunction DiscreteFunctionType;
 
       //! throws NotImplemented unless op is an assembled matrix operator
-      explicit DiagonalPreconditioner(const OperatorImp& op)
-      : inverse_(assembled(op).domainSpace().size())
+      explicit DiagonalPreconditioner(const OperatorImp& op) : inverse_(assembled(op).domainSpace().size())
       {
         DiscreteFunctionType diagonal("diagonal", assembled(op).domainSpace());
         assembled(op).extractDiagonal(diagonal);

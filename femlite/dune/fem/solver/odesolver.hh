@@ -24,11 +24,11 @@ namespace DuneODE
   struct ODEParameters
   {
     ODEParameters()
-      : min_it(Dune::Parameter::getValue<int>("fem.ode.miniterations", 14)),
-        max_it(Dune::Parameter::getValue<int>("fem.ode.maxiterations", 16)),
-        sigma(Dune::Parameter::getValidValue<double>("fem.ode.cflincrease", 1.1,
-                                                     Dune::ValidateGreater<double>(0.0)))
-    {}
+        : min_it(Dune::Parameter::getValue<int>("fem.ode.miniterations", 14)),
+          max_it(Dune::Parameter::getValue<int>("fem.ode.maxiterations", 16)),
+          sigma(Dune::Parameter::getValidValue<double>("fem.ode.cflincrease", 1.1, Dune::ValidateGreater<double>(0.0)))
+    {
+    }
     virtual ~ODEParameters() {}
 
     int min_it;
@@ -36,7 +36,7 @@ namespace DuneODE
     double sigma;
   };
 
-  template<class DestinationImp>
+  template <class DestinationImp>
   class ImplicitOdeSolver
   {
   public:
@@ -46,14 +46,14 @@ namespace DuneODE
 
     ImplicitOdeSolver(OperatorType& op, Dune::Fem::TimeProviderBase& tp, int order,
                       const ODEParameters& parameters = ODEParameters())
-      : op_(op), tp_(tp)
+        : op_(op), tp_(tp)
     {
-      if(order != 2)
+      if (order != 2)
         DUNE_THROW(Dune::NotImplemented, "ImplicitOdeSolver: only order 2 is available, not " << order);
       settings_.minIterations = parameters.min_it;
       settings_.maxIterations = parameters.max_it;
       settings_.cflIncrease = parameters.sigma;
-      static const std::string verbosity[] = { "none", "noconv", "cfl", "full" };
+      static const std::string verbosity[] = {"none", "noconv", "cfl", "full"};
       settings_.verbose = ImplicitSettings::Verbosity(Dune::Parameter::getEnum("fem.ode.verbose", verbosity, 0));
       settings_.cflStart = Dune::Parameter::getValue<double>("fem.ode.cflStart", 1.0);
       settings_.cflMax = Dune::Parameter::getValue<double>("fem.ode.cflMax", DBL_MAX);
@@ -62,19 +62,19 @@ namespace DuneODE
     //! Creates the solver and hands the operator's first time-step estimate to the provider. Runs once.
     void initialize(const DestinationType& U0)
     {
-      if(kernel_)
+      if (kernel_)
         return;
-      static const std::string solvers[] = { "gmres", "cg" };
+      static const std::string solvers[] = {"gmres", "cg"};
       const int solver = Dune::Parameter::getEnum("fem.ode.linearsolver", solvers, 0);
-      if(solver == 0)
+      if (solver == 0)
         settings_.gmresCycles = Dune::Parameter::getValue<int>("fem.ode.gmrescycles", 15);
       settings_.linearTolerance = Dune::Parameter::getValue<double>("fem.ode.solver.tolerance", 1e-8);
-      static const std::string measures[] = { "absolute", "relative" };
+      static const std::string measures[] = {"absolute", "relative"};
       settings_.linearRelative = Dune::Parameter::getEnum("fem.ode.solver.errormeasure", measures, 0) == 1;
       settings_.linearIterations = Dune::Parameter::getValue<int>("fem.ode.solver.iterations", 1000);
       settings_.newtonTolerance = Dune::Parameter::getValue<double>("fem.ode.tolerance", 1e-6);
       settings_.newtonIterations = Dune::Parameter::getValue<int>("fem.ode.iterations", 1000);
-      if(solver != 0)
+      if (solver != 0)
         DUNE_THROW(Dune::NotImplemented, "ImplicitOdeSolver: only the linear solver gmres is available");
 
       // the first application's temporary is gone before the work vectors are allocated
@@ -86,7 +86,7 @@ namespace DuneODE
     //! One step of the provider's current size.
     void solve(DestinationType& U)
     {
-      if(!kernel_)
+      if (!kernel_)
         DUNE_THROW(Dune::InvalidStateException, "ImplicitOdeSolver wasn't initialized before first call!");
       kernel_->solve(U.leakPointer());
     }

@@ -15,7 +15,7 @@ namespace Dune
   namespace Fem
   {
 
-    template<class GridImp>
+    template <class GridImp>
     class GridTimeProvider : public TimeProviderBase
     {
     public:
@@ -47,13 +47,11 @@ namespace Dune
       }
 
       GridTimeProvider(const Keys& keys, const GridType& grid)
-        : TimeProviderBase(keys.startTime, keys.factor, keys.updateStep), grid_(grid)
-      {}
-
-      static double readStartTime()
+          : TimeProviderBase(keys.startTime, keys.factor, keys.updateStep), grid_(grid)
       {
-        return Parameter::getValue<double>("fem.timeprovider.starttime", 0.0);
       }
+
+      static double readStartTime() { return Parameter::getValue<double>("fem.timeprovider.starttime", 0.0); }
       static double readFactor()
       {
         return Parameter::getValidValue<double>("fem.timeprovider.factor", 1.0, ValidateGreater<double>(0.0));

@@ -17,10 +17,10 @@
 namespace Dune
 {
 
-  template< class GridType >
+  template <class GridType>
   struct DGFGridFactory;
 
-  template< class GridType >
+  template <class GridType>
   struct GridPtr;
 
   namespace SPGridImpl
@@ -29,9 +29,9 @@ namespace Dune
     //! What a DGF file gives the structured grid: the domain, the cell counts and the periodic axes.
     struct MacroData
     {
-      FieldVector< double, 2 > lower, upper;
-      std::array< int, 2 > cells;
-      std::bitset< 2 > periodic;
+      FieldVector<double, 2> lower, upper;
+      std::array<int, 2> cells;
+      std::bitset<2> periodic;
     };
 
     /** \brief reads the Interval and PeriodicFaceTransformation blocks of a DGF file
@@ -41,43 +41,43 @@ namespace Dune
      *          or with a cell count below 1 or equal corners, or a periodic face transformation that is not a
      *          shift. A shift that does not map the boundary onto itself is reported on stderr and ignored.
      */
-    MacroData readDGF ( const std::string &filename );
+    MacroData readDGF(const std::string& filename);
     //! the same for DGF text on a stream (which is read from its start)
-    MacroData readDGF ( std::istream &input );
+    MacroData readDGF(std::istream& input);
 
   } // namespace SPGridImpl
 
-
   /** \brief Reads a DGF file into a new SPGrid< ct, 2 >. grid() hands the grid over (once). */
-  template< class ct >
-  struct DGFGridFactory< SPGrid< ct, 2 > >
+  template <class ct>
+  struct DGFGridFactory<SPGrid<ct, 2>>
   {
-    typedef SPGrid< ct, 2 > Grid;
+    typedef SPGrid<ct, 2> Grid;
     static const int dimension = 2;
 
-    explicit DGFGridFactory ( const std::string &filename ) { build( SPGridImpl::readDGF( filename ) ); }
-    explicit DGFGridFactory ( std::istream &input ) { build( SPGridImpl::readDGF( input ) ); }
-    template< class Communicator >
-    DGFGridFactory ( const std::string &filename, const Communicator & ) : DGFGridFactory( filename ) {}
-
-    //! the grid; the caller takes ownership (the factory keeps none)
-    Grid *grid () { return grid_.release(); }
-
-  private:
-    void build ( const SPGridImpl::MacroData &macro )
+    explicit DGFGridFactory(const std::string& filename) { build(SPGridImpl::readDGF(filename)); }
+    explicit DGFGridFactory(std::istream& input) { build(SPGridImpl::readDGF(input)); }
+    template <class Communicator>
+    DGFGridFactory(const std::string& filename, const Communicator&) : DGFGridFactory(filename)
     {
-      FieldVector< ct, 2 > lower, upper;
-      for( int k = 0; k < 2; ++k )
-      {
-        lower[ k ] = ct( macro.lower[ k ] );
-        upper[ k ] = ct( macro.upper[ k ] );
-      }
-      grid_.reset( new Grid( lower, upper, macro.cells, macro.periodic ) );
     }
 
-    std::unique_ptr< Grid > grid_;
-  };
+    //! the grid; the caller takes ownership (the factory keeps none)
+    Grid* grid() { return grid_.release(); }
 
+  private:
+    void build(const SPGridImpl::MacroData& macro)
+    {
+      FieldVector<ct, 2> lower, upper;
+      for (int k = 0; k < 2; ++k)
+      {
+        lower[k] = ct(macro.lower[k]);
+        upper[k] = ct(macro.upper[k]);
+      }
+      grid_.reset(new Grid(lower, upper, macro.cells, macro.periodic));
+    }
+
+    std::unique_ptr<Grid> grid_;
+  };
 
   /** \brief Owning holder of an SPGrid< ct, 2 >, filled from a DGF file or a factory.
    *
@@ -86,32 +86,38 @@ namespace Dune
    *  gridPtr->globalRefine( 2 );
    *  \endcode
    */
-  template< class ct >
-  struct GridPtr< SPGrid< ct, 2 > >
+  template <class ct>
+  struct GridPtr<SPGrid<ct, 2>>
   {
-    typedef SPGrid< ct, 2 > GridType;
+    typedef SPGrid<ct, 2> GridType;
 
-    GridPtr () = default;
-    explicit GridPtr ( const std::string &filename ) { DGFGridFactory< GridType > factory( filename ); initialize( factory ); }
-    template< class Communicator >
-    GridPtr ( const std::string &filename, const Communicator & ) : GridPtr( filename ) {}
-    explicit GridPtr ( GridType *grid ) : grid_( grid ) {}
+    GridPtr() = default;
+    explicit GridPtr(const std::string& filename)
+    {
+      DGFGridFactory<GridType> factory(filename);
+      initialize(factory);
+    }
+    template <class Communicator>
+    GridPtr(const std::string& filename, const Communicator&) : GridPtr(filename)
+    {
+    }
+    explicit GridPtr(GridType* grid) : grid_(grid) {}
 
-    GridPtr ( GridPtr && ) = default;
-    GridPtr &operator= ( GridPtr && ) = default;
+    GridPtr(GridPtr&&) = default;
+    GridPtr& operator=(GridPtr&&) = default;
 
     //! takes the factory's grid over (releasing any grid held before)
-    void initialize ( DGFGridFactory< GridType > &factory ) { grid_.reset( factory.grid() ); }
+    void initialize(DGFGridFactory<GridType>& factory) { grid_.reset(factory.grid()); }
 
-    GridType &operator* () const { return *grid_; }
-    GridType *operator-> () const { return grid_.get(); }
-    GridType *get () const { return grid_.get(); }
-    explicit operator bool () const { return bool( grid_ ); }
+    GridType& operator*() const { return *grid_; }
+    GridType* operator->() const { return grid_.get(); }
+    GridType* get() const { return grid_.get(); }
+    explicit operator bool() const { return bool(grid_); }
     //! gives up ownership
-    GridType *release () { return grid_.release(); }
+    GridType* release() { return grid_.release(); }
 
   private:
-    std::unique_ptr< GridType > grid_;
+    std::unique_ptr<GridType> grid_;
   };
 
 } // namespace Dune

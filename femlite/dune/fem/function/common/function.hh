@@ -18,7 +18,7 @@ namespace Dune
   namespace Fem
   {
 
-    template< class FunctionSpaceImp, class FunctionImp >
+    template <class FunctionSpaceImp, class FunctionImp>
     class Function
     {
     public:
@@ -32,20 +32,20 @@ namespace Dune
       static const int dimDomain = FunctionSpaceImp::dimDomain;
       static const int dimRange = FunctionSpaceImp::dimRange;
 
-      virtual ~Function () = default;
+      virtual ~Function() = default;
 
       //! the value at x, through operator()
-      virtual void apply ( const DomainType &x, RangeType &value ) const { (*this)( x, value ); }
+      virtual void apply(const DomainType& x, RangeType& value) const { (*this)(x, value); }
       //! the value at x, through the derived class's evaluate
-      virtual void operator() ( const DomainType &x, RangeType &value ) const { asImp().evaluate( x, value ); }
+      virtual void operator()(const DomainType& x, RangeType& value) const { asImp().evaluate(x, value); }
 
       //! the derived class's evaluate (it must provide one)
-      void evaluate ( const DomainType &x, RangeType &value ) const { asImp().evaluate( x, value ); }
+      void evaluate(const DomainType& x, RangeType& value) const { asImp().evaluate(x, value); }
       //! the derived class's jacobian (only if it provides one)
-      void jacobian ( const DomainType &x, JacobianRangeType &jac ) const { asImp().jacobian( x, jac ); }
+      void jacobian(const DomainType& x, JacobianRangeType& jac) const { asImp().jacobian(x, jac); }
 
     protected:
-      const FunctionImp &asImp () const { return static_cast< const FunctionImp & >( *this ); }
+      const FunctionImp& asImp() const { return static_cast<const FunctionImp&>(*this); }
     };
 
   } // namespace Fem

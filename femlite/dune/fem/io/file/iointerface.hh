@@ -23,16 +23,16 @@ namespace Dune
        *  "fem.io.macroGridFile_<dim>d" is preferred; the older "fem.io.macroGridFile" is still
        *  taken, with a warning, when it is the only one. Neither key is marked used.
        */
-      static std::string defaultGridKey ( int dim, bool check = true )
+      static std::string defaultGridKey(int dim, bool check = true)
       {
-        const std::string oldKey( "fem.io.macroGridFile" );
+        const std::string oldKey("fem.io.macroGridFile");
         std::ostringstream newKeyText;
         newKeyText << oldKey << "_" << dim << "d";
         const std::string newKey = newKeyText.str();
 
-        if( Parameter::exists( oldKey ) )
+        if (Parameter::exists(oldKey))
         {
-          if( Parameter::exists( newKey ) )
+          if (Parameter::exists(newKey))
           {
             std::cerr << "WARNING: ignoring `" << oldKey << "' because `" << newKey
                       << "' was also found in parameter file." << std::endl;
@@ -42,10 +42,10 @@ namespace Dune
           return oldKey;
         }
 
-        if( check && !Parameter::exists( newKey ) )
+        if (check && !Parameter::exists(newKey))
         {
           std::cerr << "ERROR: Parameter `" << newKey << "' not found." << std::endl;
-          DUNE_THROW( ParameterNotFound, "Parameter `" << newKey << "' not found." );
+          DUNE_THROW(ParameterNotFound, "Parameter `" << newKey << "' not found.");
         }
         return newKey;
       }

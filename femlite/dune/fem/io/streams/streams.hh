@@ -13,7 +13,9 @@ namespace Dune
   {
 
     //! a read from or a write to a binary stream failed
-    class StreamError : public Exception {};
+    class StreamError : public Exception
+    {
+    };
 
   } // namespace Fem
 

@@ -10,7 +10,7 @@ namespace Dune
   namespace Fem
   {
 
-    template< class DomainFunction, class RangeFunction = DomainFunction >
+    template <class DomainFunction, class RangeFunction = DomainFunction>
     class Operator
     {
     public:
@@ -19,13 +19,13 @@ namespace Dune
       typedef typename DomainFunction::RangeFieldType DomainFieldType;
       typedef typename RangeFunction::RangeFieldType RangeFieldType;
 
-      virtual ~Operator () = default;
+      virtual ~Operator() = default;
 
       //! w = A( u )
-      virtual void operator() ( const DomainFunction &u, RangeFunction &w ) const = 0;
+      virtual void operator()(const DomainFunction& u, RangeFunction& w) const = 0;
 
       //! called when the operator's users are done with a series of applications
-      virtual void finalize () {}
+      virtual void finalize() {}
     };
 
   } // namespace Fem

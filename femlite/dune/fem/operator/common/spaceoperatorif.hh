@@ -13,10 +13,9 @@ namespace Dune
   namespace Fem
   {
 
-    template<class DestinationImp>
-    class SpaceOperatorInterface
-      : public Operator<DestinationImp, DestinationImp>,
-        public PARDGSpaceOperatorInterface<DestinationImp>
+    template <class DestinationImp>
+    class SpaceOperatorInterface : public Operator<DestinationImp, DestinationImp>,
+                                   public PARDGSpaceOperatorInterface<DestinationImp>
     {
     public:
       typedef DestinationImp DestinationType;

@@ -96,8 +96,8 @@ namespace Dune
 
       private:
         UpperStencil stencil_;
-        std::unordered_multimap<std::uint64_t, int> runs_;  // hash of a run -> its first offset
-        std::unordered_map<int, int> length_;                 // first offset of a run -> its length
+        std::unordered_multimap<std::uint64_t, int> runs_; // hash of a run -> its first offset
+        std::unordered_map<int, int> length_;              // first offset of a run -> its length
       };
 
       // dest = A arg for the upper half of a symmetric A, returning arg . dest: row r adds its entries to
@@ -179,8 +179,9 @@ namespace Dune
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
       __attribute__((target_clones("avx2", "default")))
 #endif
-      inline double upperProduct2(const int* start, const int* shape, const int* offsets, const double* val, int rows,
-                                  const double* arg, double* dest, double* direction, double beta, const double* minus)
+      inline double
+      upperProduct2(const int* start, const int* shape, const int* offsets, const double* val, int rows,
+                    const double* arg, double* dest, double* direction, double beta, const double* minus)
       {
         __m128d product = _mm_setzero_pd();
         const __m128d scale = _mm_set1_pd(beta);
@@ -236,8 +237,8 @@ namespace Dune
       {
 #if defined(__SSE2__)
         if constexpr (R == 2)
-          return upperProduct2(stencil.start.data(), stencil.shape.data(), stencil.offsets.data(), val,
-                               stencil.rows(), arg, dest, direction, beta, minus);
+          return upperProduct2(stencil.start.data(), stencil.shape.data(), stencil.offsets.data(), val, stencil.rows(),
+                               arg, dest, direction, beta, minus);
 #endif
         return upperProductScalar<R>(stencil, val, arg, dest, direction, beta, minus);
       }
@@ -282,9 +283,10 @@ namespace Dune
     public:
       SparseRowLocalMatrix(double* values, std::vector<int> positions, int rowNodes, int columnNodes, int blockSize,
                            bool symmetric, bool ownBlock, bool* changed)
-      : values_(values), positions_(std::move(positions)), rowNodes_(rowNodes), columnNodes_(columnNodes), R_(blockSize),
-        symmetric_(symmetric), ownBlock_(ownBlock), changed_(changed)
-      {}
+          : values_(values), positions_(std::move(positions)), rowNodes_(rowNodes), columnNodes_(columnNodes),
+            R_(blockSize), symmetric_(symmetric), ownBlock_(ownBlock), changed_(changed)
+      {
+      }
 
       int rows() const { return rowNodes_ * R_; }
       int columns() const { return columnNodes_ * R_; }
@@ -331,7 +333,7 @@ namespace Dune
       std::vector<int> positions_;
       int rowNodes_, columnNodes_, R_;
       bool symmetric_, ownBlock_;
-      bool* changed_;  // the matrix's mark that its entries changed since its last product
+      bool* changed_; // the matrix's mark that its entries changed since its last product
     };
 
     /** \brief Operator held as a sparse matrix with compressed rows over the Lagrange nodes.
@@ -356,7 +358,7 @@ namespace Dune
       //! reads "Preconditioning" (int, default 0)
       SparseRowMatrixOperator(const std::string& name, const DomainSpaceType& domainSpace,
                               const RangeSpaceType& rangeSpace, const std::string& paramfile = "")
-      : name_(name), domainSpace_(domainSpace), rangeSpace_(rangeSpace)
+          : name_(name), domainSpace_(domainSpace), rangeSpace_(rangeSpace)
       {
         (void)paramfile;
         preconditioning_ = Parameter::getValue<int>("Preconditioning", 0);
@@ -415,8 +417,8 @@ namespace Dune
           return;
         if (other.storage_ != Storage::symmetric || &other.rangeSpace_ != &rangeSpace_ ||
             &other.domainSpace_ != &domainSpace_)
-          DUNE_THROW(InvalidStateException, "matrix '" << name_ << "' cannot take the stencil of matrix '" << other.name_
-                                                        << "'");
+          DUNE_THROW(InvalidStateException,
+                     "matrix '" << name_ << "' cannot take the stencil of matrix '" << other.name_ << "'");
         upper_ = other.upper_;
         upperValues_.assign(upper_->start.back(), 0.0);
         storage_ = Storage::symmetric;
@@ -442,20 +444,21 @@ namespace Dune
         const bool symmetric = storage_ == Storage::symmetric;
         const bool ownBlock = rowNodes_ == colNodes_;
         if (symmetric && !ownBlock)
-          DUNE_THROW(NotImplemented, "symmetric matrix '" << name_ << "' takes only the matrix of an element with itself");
+          DUNE_THROW(NotImplemented,
+                     "symmetric matrix '" << name_ << "' takes only the matrix of an element with itself");
         std::vector<int> positions(rowNodes_.size() * colNodes_.size());
         for (std::size_t k = 0; k < rowNodes_.size(); ++k)
           for (std::size_t l = 0; l < colNodes_.size(); ++l)
           {
-            const int at = symmetric ? upper_->find(std::min(rowNodes_[k], colNodes_[l]), std::max(rowNodes_[k], colNodes_[l]))
-                                     : find(rowNodes_[k], colNodes_[l]);
+            const int at =
+                symmetric ? upper_->find(std::min(rowNodes_[k], colNodes_[l]), std::max(rowNodes_[k], colNodes_[l]))
+                          : find(rowNodes_[k], colNodes_[l]);
             if (at < 0)
               DUNE_THROW(InvalidStateException, "entry outside the stencil of matrix '" << name_ << "'");
             positions[k * colNodes_.size() + l] = at;
           }
         return LocalMatrixType(symmetric ? upperValues_.data() : values_.data(), std::move(positions),
-                               int(rowNodes_.size()), int(colNodes_.size()), blockSize, symmetric, ownBlock,
-                               &changed_);
+                               int(rowNodes_.size()), int(colNodes_.size()), blockSize, symmetric, ownBlock, &changed_);
       }
 
       //! dest = A arg
@@ -481,7 +484,8 @@ namespace Dune
       }
 
       //! p = beta p - r, then dest = A p, returning p . dest; a symmetric matrix updates p in the same pass
-      double directionApplyDot(double beta, DomainFunction& p, const DomainFunction& r, RangeFunction& dest) const override
+      double directionApplyDot(double beta, DomainFunction& p, const DomainFunction& r,
+                               RangeFunction& dest) const override
       {
         prepare();
         if (!symmetric_)
@@ -509,7 +513,12 @@ namespace Dune
       }
 
     private:
-      enum class Storage { none, full, symmetric };
+      enum class Storage
+      {
+        none,
+        full,
+        symmetric
+      };
 
       // the entry of row r in column c of the full stencil, or -1
       int find(int r, int c) const
@@ -535,7 +544,7 @@ namespace Dune
               first[a + 1] += b >= a;
         }
         for (int r = 0; r < rows; ++r)
-          first[r + 1] += first[r] + 1;  // room for the diagonal, which every row stores
+          first[r + 1] += first[r] + 1; // room for the diagonal, which every row stores
         std::vector<int> columns(first[rows]);
         std::vector<std::size_t> fill(first.begin(), first.end() - 1);
         for (int r = 0; r < rows; ++r)

@@ -25,19 +25,25 @@ namespace DuneODE
   //! Everything the implicit solver is configured with (filled from the parameter table by ImplicitOdeSolver).
   struct ImplicitSettings
   {
-    enum Verbosity { none = 0, noconv = 1, cfl = 2, full = 3 };
+    enum Verbosity
+    {
+      none = 0,
+      noconv = 1,
+      cfl = 2,
+      full = 3
+    };
 
-    int minIterations = 14;          //!< fewer linear iterations per step than this let the cfl grow
-    int maxIterations = 16;          //!< more linear iterations per step than this make the cfl shrink
-    double cflIncrease = 1.1;        //!< growth factor sigma
+    int minIterations = 14;   //!< fewer linear iterations per step than this let the cfl grow
+    int maxIterations = 16;   //!< more linear iterations per step than this make the cfl shrink
+    double cflIncrease = 1.1; //!< growth factor sigma
     Verbosity verbose = none;
     double cflStart = 1.0;
     double cflMax = DBL_MAX;
-    int gmresCycles = 15;            //!< restart length m
+    int gmresCycles = 15; //!< restart length m
     double linearTolerance = 1e-8;
-    bool linearRelative = false;     //!< tolerance relative to |b| instead of absolute
-    int linearIterations = 1000;     //!< per linear solve
-    double newtonTolerance = 1e-6;   //!< absolute, on |update|_2
+    bool linearRelative = false;   //!< tolerance relative to |b| instead of absolute
+    int linearIterations = 1000;   //!< per linear solve
+    double newtonTolerance = 1e-6; //!< absolute, on |update|_2
     int newtonIterations = 1000;
   };
 
@@ -57,13 +63,13 @@ namespace DuneODE
     //! products can be added chunk by chunk (chunks of a multiple of four entries) in the same order
     struct Dot
     {
-      double s[4] = { 0.0, 0.0, 0.0, 0.0 };
+      double s[4] = {0.0, 0.0, 0.0, 0.0};
       void add(const double* a, const double* b, std::size_t begin, std::size_t end)
       {
         // the sums in locals: a and b might alias s for the compiler
         double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
         std::size_t i = begin;
-        for(; i + 4 <= end; i += 4)
+        for (; i + 4 <= end; i += 4)
         {
           s0 += a[i] * b[i];
           s1 += a[i + 1] * b[i + 1];
@@ -71,7 +77,7 @@ namespace DuneODE
           s3 += a[i + 3] * b[i + 3];
         }
         s[0] = s0, s[1] = s1, s[2] = s2, s[3] = s3;
-        for(; i < end; ++i)
+        for (; i < end; ++i)
           s[i % 4] += a[i] * b[i];
       }
       double sum() const { return (s[0] + s[1]) + (s[2] + s[3]); }
@@ -89,17 +95,18 @@ namespace DuneODE
   } // namespace Impl
 
   //! One-stage DIRK with A = 1/2, b = 1, c = 1/2 (implicit midpoint rule, order 2).
-  template<class Op>
+  template <class Op>
   class ImplicitMidpoint
   {
   public:
     ImplicitMidpoint(Op& op, Dune::Fem::TimeProviderBase& tp, const ImplicitSettings& settings)
-      : op_(op), tp_(tp), s_(checked(settings)), n_(op.size()), cfl_(settings.cflStart),
-        U_(n_), fU_(n_), y_(n_), shifted_(n_),
-        V_((std::size_t(s_.gmresCycles) + 1) * n_), H_((std::size_t(s_.gmresCycles) + 1) * std::size_t(s_.gmresCycles)),
-        cs_(s_.gmresCycles), sn_(s_.gmresCycles), g_(std::size_t(s_.gmresCycles) + 1), z_(s_.gmresCycles),
-        basisNorm2_(std::size_t(s_.gmresCycles) + 1), dots_(std::size_t(s_.gmresCycles) + 1)
-    {}
+        : op_(op), tp_(tp), s_(checked(settings)), n_(op.size()), cfl_(settings.cflStart), U_(n_), fU_(n_), y_(n_),
+          shifted_(n_), V_((std::size_t(s_.gmresCycles) + 1) * n_),
+          H_((std::size_t(s_.gmresCycles) + 1) * std::size_t(s_.gmresCycles)), cs_(s_.gmresCycles), sn_(s_.gmresCycles),
+          g_(std::size_t(s_.gmresCycles) + 1), z_(s_.gmresCycles), basisNorm2_(std::size_t(s_.gmresCycles) + 1),
+          dots_(std::size_t(s_.gmresCycles) + 1)
+    {
+    }
 
     //! the current cfl factor
     double cfl() const { return cfl_; }
@@ -131,13 +138,13 @@ namespace DuneODE
       // predictor: explicit Euler to the stage
       op_.setTime(tau_);
       apply(u, fU_.data());
-      for(std::size_t i = 0; i < n; ++i)
+      for (std::size_t i = 0; i < n; ++i)
         U_[i] = u[i] + lambda * fU_[i];
 
       int linear = 0;
       int newton = 0;
       bool ok = false;
-      while(true)
+      while (true)
       {
         op_.setTime(tau_);
         apply(U_.data(), fU_.data());
@@ -146,19 +153,19 @@ namespace DuneODE
         int its = 0;
         const bool linearOk = gmres(u, y_.data(), its);
         linear += its;
-        if(!linearOk)
+        if (!linearOk)
           break;
 
-        for(std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i)
           U_[i] -= y_[i];
         ++newton;
         const double update = std::sqrt(Impl::dot(y_.data(), y_.data(), n));
-        if(update < s_.newtonTolerance)
+        if (update < s_.newtonTolerance)
         {
           ok = newton < s_.newtonIterations;
           break;
         }
-        if(newton >= s_.newtonIterations)
+        if (newton >= s_.newtonIterations)
           break;
       }
 
@@ -167,9 +174,9 @@ namespace DuneODE
       lastLinear_ = linear;
       converged_ = ok;
 
-      if(ok)
+      if (ok)
       {
-        for(std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i)
           u[i] = -u[i] + 2.0 * U_[i];
         ++counters_.steps;
       }
@@ -183,7 +190,7 @@ namespace DuneODE
     //! the settings, refused before any work vector is sized from them
     static const ImplicitSettings& checked(const ImplicitSettings& settings)
     {
-      if(settings.gmresCycles < 1)
+      if (settings.gmresCycles < 1)
         DUNE_THROW(Dune::InvalidStateException, "GMRES needs at least one cycle, got " << settings.gmresCycles);
       return settings;
     }
@@ -199,10 +206,10 @@ namespace DuneODE
     {
       const std::size_t n = n_;
       const double eps = (pp > DBL_EPSILON) ? std::sqrt((1.0 + normU_) * DBL_EPSILON / pp) : std::sqrt(DBL_EPSILON);
-      for(std::size_t i = 0; i < n; ++i)
+      for (std::size_t i = 0; i < n; ++i)
         shifted_[i] = U_[i] + eps * p[i];
       op_.setTime(tau_);
-      apply(shifted_.data(), result);  // result and p are different arrays
+      apply(shifted_.data(), result); // result and p are different arrays
       return lambda_ / eps;
     }
 
@@ -210,7 +217,7 @@ namespace DuneODE
     void finishProduct(const double* p, double scale, double* result, std::size_t begin, std::size_t end) const
     {
       const double* fU = fU_.data();
-      for(std::size_t i = begin; i < end; ++i)
+      for (std::size_t i = begin; i < end; ++i)
         result[i] = p[i] - scale * (result[i] - fU[i]);
     }
 
@@ -233,39 +240,39 @@ namespace DuneODE
       const double* fU = fU_.data();
       auto b = [U, fU, u, lambda](std::size_t i) { return U[i] - lambda * fU[i] - u[i]; };
       double tol = s_.linearTolerance;
-      if(s_.linearRelative)
+      if (s_.linearRelative)
       {
         double bb = 0.0;
-        for(std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i)
           bb += b(i) * b(i);
         tol *= std::sqrt(bb);
       }
-      for(std::size_t i = 0; i < n; ++i)
+      for (std::size_t i = 0; i < n; ++i)
         y[i] = 0.0;
       iterations = 0;
       bool first = true;
 
-      while(true)
+      while (true)
       {
         // r = b - A y, kept in the first basis vector; A 0 = 0 exactly, so the first cycle needs no product
         double* v0 = basis(0);
-        if(first)
+        if (first)
         {
-          for(std::size_t i = 0; i < n; ++i)
+          for (std::size_t i = 0; i < n; ++i)
             v0[i] = b(i);
         }
         else
         {
           jacobianProduct(y, v0);
-          for(std::size_t i = 0; i < n; ++i)
+          for (std::size_t i = 0; i < n; ++i)
             v0[i] = b(i) - v0[i];
         }
         first = false;
         const double beta = std::sqrt(Impl::dot(v0, v0, n));
         // a zero residual is exact whatever the tolerance (a relative one is 0 for b = 0)
-        if(beta < tol || beta == 0.0)
+        if (beta < tol || beta == 0.0)
           return iterations < s_.linearIterations;
-        if(iterations >= s_.linearIterations)
+        if (iterations >= s_.linearIterations)
           return false;
 
         const double inverseBeta = 1.0 / beta;
@@ -275,7 +282,7 @@ namespace DuneODE
 
         int j = 0;
         bool met = false;
-        for(; j < m; ++j)
+        for (; j < m; ++j)
         {
           double* vn = basis(j + 1);
           const double* vj = basis(j);
@@ -284,40 +291,40 @@ namespace DuneODE
           // classical Gram-Schmidt, one pass: the product is finished and met with every basis vector
           // chunk by chunk, then the projections are taken off and the norm summed in a second sweep
           Impl::Dot* dots = dots_.data();
-          for(int i = 0; i <= j; ++i)
+          for (int i = 0; i <= j; ++i)
             dots[i] = Impl::Dot();
-          for(std::size_t begin = 0; begin < n; begin += Impl::chunk)
+          for (std::size_t begin = 0; begin < n; begin += Impl::chunk)
           {
             const std::size_t end = std::min(n, begin + Impl::chunk);
             finishProduct(vj, scale, vn, begin, end);
-            for(int i = 0; i <= j; ++i)
+            for (int i = 0; i <= j; ++i)
               dots[i].add(vn, basis(i), begin, end);
           }
-          for(int i = 0; i <= j; ++i)
+          for (int i = 0; i <= j; ++i)
             h(i, j) = dots[i].sum();
           Impl::Dot norm;
-          for(std::size_t begin = 0; begin < n; begin += Impl::chunk)
+          for (std::size_t begin = 0; begin < n; begin += Impl::chunk)
           {
             const std::size_t end = std::min(n, begin + Impl::chunk);
-            for(int i = 0; i <= j; ++i)
+            for (int i = 0; i <= j; ++i)
             {
               const double hij = h(i, j);
               const double* vi = basis(i);
-              for(std::size_t k = begin; k < end; ++k)
+              for (std::size_t k = begin; k < end; ++k)
                 vn[k] -= hij * vi[k];
             }
             norm.add(vn, vn, begin, end);
           }
           const double hn = std::sqrt(norm.sum());
           h(j + 1, j) = hn;
-          if(hn > 0.0)
+          if (hn > 0.0)
           {
             basisNorm2_[j + 1] = scaleAndNorm(vn, 1.0 / hn);
           }
           else
             basisNorm2_[j + 1] = 0.0;
           // previous rotations on the new column, then a new one
-          for(int i = 0; i < j; ++i)
+          for (int i = 0; i < j; ++i)
           {
             const double a = h(i, j), c = h(i + 1, j);
             h(i, j) = cs_[i] * a + sn_[i] * c;
@@ -325,7 +332,7 @@ namespace DuneODE
           }
           const double a = h(j, j), c = h(j + 1, j);
           const double rho = std::hypot(a, c);
-          if(rho == 0.0)
+          if (rho == 0.0)
           {
             // the operator annihilated the Krylov vector: nothing more to gain in this cycle
             cs_[j] = 1.0;
@@ -338,13 +345,13 @@ namespace DuneODE
           h(j + 1, j) = 0.0;
           g_[j + 1] = -sn_[j] * g_[j];
           g_[j] = cs_[j] * g_[j];
-          if(std::abs(g_[j + 1]) < tol)
+          if (std::abs(g_[j + 1]) < tol)
           {
             met = true;
             ++j;
             break;
           }
-          if(iterations >= s_.linearIterations)
+          if (iterations >= s_.linearIterations)
           {
             ++j;
             break;
@@ -352,31 +359,31 @@ namespace DuneODE
         }
 
         // back substitution and update
-        for(int i = j - 1; i >= 0; --i)
+        for (int i = j - 1; i >= 0; --i)
         {
           double sum = g_[i];
-          for(int k = i + 1; k < j; ++k)
+          for (int k = i + 1; k < j; ++k)
             sum -= h(i, k) * z_[k];
           z_[i] = sum / h(i, i);
         }
-        for(std::size_t begin = 0; begin < n; begin += Impl::chunk)
+        for (std::size_t begin = 0; begin < n; begin += Impl::chunk)
         {
           const std::size_t end = std::min(n, begin + Impl::chunk);
-          for(int i = 0; i < j; ++i)
+          for (int i = 0; i < j; ++i)
           {
             const double zi = z_[i];
             const double* vi = basis(i);
-            for(std::size_t k = begin; k < end; ++k)
+            for (std::size_t k = begin; k < end; ++k)
               y[k] += zi * vi[k];
           }
         }
 
-        if(met)
+        if (met)
           return iterations < s_.linearIterations;
-        if(iterations >= s_.linearIterations)
+        if (iterations >= s_.linearIterations)
           return false;
-        if(j == 0)
-          return false;  // no progress possible
+        if (j == 0)
+          return false; // no progress possible
       }
     }
 
@@ -384,10 +391,10 @@ namespace DuneODE
     double scaleAndNorm(double* v, double factor) const
     {
       Impl::Dot norm;
-      for(std::size_t begin = 0; begin < n_; begin += Impl::chunk)
+      for (std::size_t begin = 0; begin < n_; begin += Impl::chunk)
       {
         const std::size_t end = std::min(n_, begin + Impl::chunk);
-        for(std::size_t k = begin; k < end; ++k)
+        for (std::size_t k = begin; k < end; ++k)
           v[k] *= factor;
         norm.add(v, v, begin, end);
       }
@@ -397,14 +404,14 @@ namespace DuneODE
     void adaptCfl(bool ok, int linear, double dt, int newton)
     {
       double factor = 1.0;
-      if(!ok)
+      if (!ok)
         factor = 0.5;
-      else if(linear < s_.minIterations)
+      else if (linear < s_.minIterations)
         factor = s_.cflIncrease;
-      else if(linear > s_.maxIterations)
+      else if (linear > s_.maxIterations)
         factor = double(s_.maxIterations) / (s_.cflIncrease * double(linear));
 
-      if(!(factor >= DBL_MIN && factor <= DBL_MAX))
+      if (!(factor >= DBL_MIN && factor <= DBL_MAX))
       {
         std::ostringstream text;
         text << factor;
@@ -412,17 +419,17 @@ namespace DuneODE
       }
       // no growth while the step size is held by an upper bound: it would have no effect now and
       // give an oversized step once the bound is gone
-      if(factor > 1.0 && tp_.timeStepBounded())
+      if (factor > 1.0 && tp_.timeStepBounded())
         factor = 1.0;
 
       const double before = cfl_;
-      if(factor < 1.0 || cfl_ <= s_.cflMax)
+      if (factor < 1.0 || cfl_ <= s_.cflMax)
         cfl_ *= factor;
 
-      if(ok)
+      if (ok)
       {
         tp_.provideTimeStepEstimate(cfl_ * op_.timeStepEstimate());
-        if(s_.verbose >= ImplicitSettings::cfl && cfl_ != before)
+        if (s_.verbose >= ImplicitSettings::cfl && cfl_ != before)
           std::cerr << " New cfl number is: " << cfl_ << ", iterations per time step(ILS: " << linear
                     << ", Newton: " << newton << ")" << std::endl;
       }
@@ -430,7 +437,7 @@ namespace DuneODE
       {
         tp_.provideTimeStepEstimate(cfl_ * dt);
         tp_.invalidateTimeStep();
-        if(s_.verbose >= ImplicitSettings::noconv)
+        if (s_.verbose >= ImplicitSettings::noconv)
           std::cerr << "No convergence: New cfl number is " << cfl_ << std::endl;
       }
     }
@@ -452,7 +459,7 @@ namespace DuneODE
 
     std::vector<double> U_, fU_, y_, shifted_;
     std::vector<double> V_, H_, cs_, sn_, g_, z_;
-    std::vector<double> basisNorm2_;  //!< |v_k|^2 of the basis vectors (about 1)
+    std::vector<double> basisNorm2_; //!< |v_k|^2 of the basis vectors (about 1)
     std::vector<Impl::Dot> dots_;
   };
 

@@ -12,7 +12,7 @@ namespace Dune
   {
 
     //! Spatial operator as the ODE solvers see it.
-    template<class DestinationImp>
+    template <class DestinationImp>
     class PARDGSpaceOperatorInterface
     {
     public:

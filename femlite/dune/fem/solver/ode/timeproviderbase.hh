@@ -20,15 +20,24 @@ namespace Dune
     {
     public:
       TimeProviderBase(double startTime, double factor, int updateStep)
-        : time_(startTime), factor_(factor), updateStep_(updateStep), counter_(updateStep)
-      {}
+          : time_(startTime), factor_(factor), updateStep_(updateStep), counter_(updateStep)
+      {
+      }
 
       //! the current time (the start of the current step)
       double time() const { return time_; }
       //! the current step size; only meaningful while the step is valid
-      double deltaT() const { assert(valid_); return dt_; }
+      double deltaT() const
+      {
+        assert(valid_);
+        return dt_;
+      }
       //! number of completed steps
-      int timeStep() const { assert(valid_); return timeStep_; }
+      int timeStep() const
+      {
+        assert(valid_);
+        return timeStep_;
+      }
       //! the factor applied to every estimate
       double factor() const { return factor_; }
       //! true while the current step size is usable
@@ -45,14 +54,22 @@ namespace Dune
       //! first step from the given estimate
       void init(double timeStep) { initTimeStep(timeStep); }
       //! completes the current step (when valid) and sizes the next one from the gathered estimates
-      void next() { advance(); initTimeStep(estimate_); }
+      void next()
+      {
+        advance();
+        initTimeStep(estimate_);
+      }
       //! completes the current step (when valid) and sizes the next one from the given estimate
-      void next(double timeStep) { advance(); initTimeStep(timeStep); }
+      void next(double timeStep)
+      {
+        advance();
+        initTimeStep(timeStep);
+      }
 
     protected:
       void advance()
       {
-        if(valid_)
+        if (valid_)
         {
           time_ += dt_;
           ++timeStep_;
@@ -62,7 +79,7 @@ namespace Dune
       void initTimeStep(double estimate)
       {
         ++counter_;
-        if(counter_ >= updateStep_ || !valid_)
+        if (counter_ >= updateStep_ || !valid_)
         {
           const double scaled = factor_ * estimate;
           dt_ = std::min(scaled, bound_);

@@ -13,20 +13,20 @@ namespace Dune
   namespace Fem
   {
 
-    template< class DomainField, class RangeField, int dimD, int dimR >
+    template <class DomainField, class RangeField, int dimD, int dimR>
     struct FunctionSpace
     {
       typedef DomainField DomainFieldType;
       typedef RangeField RangeFieldType;
       static const int dimDomain = dimD;
       static const int dimRange = dimR;
-      typedef FieldVector< DomainField, dimD > DomainType;
-      typedef FieldVector< RangeField, dimR > RangeType;
+      typedef FieldVector<DomainField, dimD> DomainType;
+      typedef FieldVector<RangeField, dimR> RangeType;
       //! row r is the gradient of component r
-      typedef FieldMatrix< RangeField, dimR, dimD > JacobianRangeType;
-      typedef FieldVector< FieldMatrix< RangeField, dimD, dimD >, dimR > HessianRangeType;
+      typedef FieldMatrix<RangeField, dimR, dimD> JacobianRangeType;
+      typedef FieldVector<FieldMatrix<RangeField, dimD, dimD>, dimR> HessianRangeType;
       //! the scalar space over the same domain
-      typedef FunctionSpace< DomainField, RangeField, dimD, 1 > ScalarFunctionSpaceType;
+      typedef FunctionSpace<DomainField, RangeField, dimD, 1> ScalarFunctionSpaceType;
     };
 
   } // namespace Fem
