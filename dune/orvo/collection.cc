@@ -123,21 +123,7 @@ namespace Dune
       }
     };
 
-    void CollectionWidget::mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
-                                     unsigned long long time)
-    {
-      grab_.move(Slots{*this}, position, delta, time);
-    }
-
-    void CollectionWidget::mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time)
-    {
-      grab_.press(Slots{*this}, position, time);
-    }
-
-    void CollectionWidget::mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time)
-    {
-      grab_.release(Slots{*this}, position, time);
-    }
+    template class detail::GrabbingWidget<CollectionWidget>;
 
   } // namespace Orvo
 } // namespace Dune

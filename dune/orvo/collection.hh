@@ -30,7 +30,7 @@ namespace Dune
      *  not its upper and right ones. Children are not owned. Drawing and ticking may add or remove
      *  children: an entry removed meanwhile is not visited, one added meanwhile waits for the next pass.
      */
-    class CollectionWidget : public Widget
+    class CollectionWidget : public detail::GrabbingWidget<CollectionWidget>
     {
     public:
       typedef std::list<ChildEntry> Entries;
@@ -61,12 +61,9 @@ namespace Dune
 
       void draw() override;
       void tick(unsigned long long time) override;
-      void mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
-                     unsigned long long time) override;
-      void mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time) override;
-      void mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time) override;
 
     private:
+      friend class detail::GrabbingWidget<CollectionWidget>;
       class Visit;
       struct Slots; // the entries as the grab sees them
       static FieldVector<double, 2> childPosition(const ChildEntry& entry, const FieldVector<double, 2>& position);
@@ -76,6 +73,8 @@ namespace Dune
       int visiting_ = 0;                  // nesting depth of draw and tick loops
       std::size_t pendingErase_ = 0;      // removed entries kept until the loops end
     };
+
+    extern template class detail::GrabbingWidget<CollectionWidget>;
 
   } // namespace Orvo
 } // namespace Dune

@@ -108,6 +108,45 @@ namespace Dune
         Slot slot_;
       };
 
+      /** \brief Widget base of a container whose mouse input goes through its Grab.
+       *
+       *  Container keeps the grab as `grab_` and its router as the type `Slots`, built from the container;
+       *  both may be private when Container befriends this base. The three overrides need Slots
+       *  complete, so they are instantiated explicitly where Slots is defined and declared extern beside
+       *  the container.
+       */
+      template <class Container>
+      class GrabbingWidget : public Widget
+      {
+      public:
+        void mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
+                       unsigned long long time) override;
+        void mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time) override;
+        void mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time) override;
+      };
+
+      template <class Container>
+      void GrabbingWidget<Container>::mouseMove(const FieldVector<double, 2>& position,
+                                                const FieldVector<double, 2>& delta, unsigned long long time)
+      {
+        Container& container = static_cast<Container&>(*this);
+        container.grab_.move(typename Container::Slots{container}, position, delta, time);
+      }
+
+      template <class Container>
+      void GrabbingWidget<Container>::mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time)
+      {
+        Container& container = static_cast<Container&>(*this);
+        container.grab_.press(typename Container::Slots{container}, position, time);
+      }
+
+      template <class Container>
+      void GrabbingWidget<Container>::mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time)
+      {
+        Container& container = static_cast<Container&>(*this);
+        container.grab_.release(typename Container::Slots{container}, position, time);
+      }
+
     } // namespace detail
   }   // namespace Orvo
 } // namespace Dune

@@ -130,21 +130,7 @@ namespace Dune
       }
     };
 
-    void GridWidget::mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
-                               unsigned long long time)
-    {
-      grab_.move(Slots{*this}, position, delta, time);
-    }
-
-    void GridWidget::mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time)
-    {
-      grab_.press(Slots{*this}, position, time);
-    }
-
-    void GridWidget::mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time)
-    {
-      grab_.release(Slots{*this}, position, time);
-    }
+    template class detail::GrabbingWidget<GridWidget>;
 
   } // namespace Orvo
 } // namespace Dune

@@ -24,7 +24,7 @@ namespace Dune
      *  pitch = ((1 - gap.x) / columns, (1 - gap.y) / rows). A press in a gap or outside the cells
      *  reaches no cell. Cells are not owned; non-empty cells are ticked in cell order.
      */
-    class GridWidget : public Widget
+    class GridWidget : public detail::GrabbingWidget<GridWidget>
     {
     public:
       typedef std::array<unsigned long, 2> Index;
@@ -69,12 +69,9 @@ namespace Dune
 
       void draw() override;
       void tick(unsigned long long time) override;
-      void mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
-                     unsigned long long time) override;
-      void mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time) override;
-      void mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time) override;
 
     private:
+      friend class detail::GrabbingWidget<GridWidget>;
       struct Slots; // the cells as the grab sees them
 
       std::size_t entry(unsigned long i, unsigned long j) const;
@@ -89,6 +86,8 @@ namespace Dune
       FieldVector<float, 3> upper_;
       FieldVector<float, 4> color_;
     };
+
+    extern template class detail::GrabbingWidget<GridWidget>;
 
   } // namespace Orvo
 } // namespace Dune

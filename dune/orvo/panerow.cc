@@ -145,25 +145,8 @@ namespace Dune
       }
     };
 
-    template <Orientation orientation>
-    void PaneRowWidget<orientation>::mouseMove(const FieldVector<double, 2>& position,
-                                               const FieldVector<double, 2>& delta, unsigned long long time)
-    {
-      grab_.move(Slots{*this}, position, delta, time);
-    }
-
-    template <Orientation orientation>
-    void PaneRowWidget<orientation>::mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time)
-    {
-      grab_.press(Slots{*this}, position, time);
-    }
-
-    template <Orientation orientation>
-    void PaneRowWidget<orientation>::mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time)
-    {
-      grab_.release(Slots{*this}, position, time);
-    }
-
+    template class detail::GrabbingWidget<PaneRowWidget<horizontal>>;
+    template class detail::GrabbingWidget<PaneRowWidget<vertical>>;
     template class PaneRowWidget<horizontal>;
     template class PaneRowWidget<vertical>;
 

@@ -27,7 +27,7 @@ namespace Dune
      *  until the release, which clears the grab before it is forwarded.
      */
     template <Orientation orientation>
-    class PaneRowWidget : public Widget
+    class PaneRowWidget : public detail::GrabbingWidget<PaneRowWidget<orientation>>
     {
     public:
       //! panes between 0, the given split positions (ascending, inside (0,1)) and 1
@@ -64,12 +64,9 @@ namespace Dune
       const std::vector<double>& boundaries() const { return boundaries_; }
 
       void draw() override;
-      void mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
-                     unsigned long long time) override;
-      void mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time) override;
-      void mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time) override;
 
     private:
+      friend class detail::GrabbingWidget<PaneRowWidget>;
       struct Slots; // the panes as the grab sees them
 
       void checkIndex(unsigned long index) const;
@@ -82,6 +79,8 @@ namespace Dune
       double lineMargin_;
     };
 
+    extern template class detail::GrabbingWidget<PaneRowWidget<horizontal>>;
+    extern template class detail::GrabbingWidget<PaneRowWidget<vertical>>;
     extern template class PaneRowWidget<horizontal>;
     extern template class PaneRowWidget<vertical>;
 

@@ -102,25 +102,8 @@ namespace Dune
       }
     };
 
-    template <Orientation orientation>
-    void SplitWidget<orientation>::mouseMove(const FieldVector<double, 2>& position,
-                                             const FieldVector<double, 2>& delta, unsigned long long time)
-    {
-      grab_.move(Slots{*this}, position, delta, time);
-    }
-
-    template <Orientation orientation>
-    void SplitWidget<orientation>::mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time)
-    {
-      grab_.press(Slots{*this}, position, time);
-    }
-
-    template <Orientation orientation>
-    void SplitWidget<orientation>::mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time)
-    {
-      grab_.release(Slots{*this}, position, time);
-    }
-
+    template class detail::GrabbingWidget<SplitWidget<horizontal>>;
+    template class detail::GrabbingWidget<SplitWidget<vertical>>;
     template class SplitWidget<horizontal>;
     template class SplitWidget<vertical>;
 

@@ -20,7 +20,7 @@ namespace Dune
      *  split belongs to the right side. Children are not owned; both are ticked, left first.
      */
     template <Orientation orientation>
-    class SplitWidget : public Widget
+    class SplitWidget : public detail::GrabbingWidget<SplitWidget<orientation>>
     {
     public:
       //! the mapping of a grabbed child: split position and container position to child position
@@ -48,12 +48,9 @@ namespace Dune
 
       void draw() override;
       void tick(unsigned long long time) override;
-      void mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
-                     unsigned long long time) override;
-      void mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time) override;
-      void mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time) override;
 
     private:
+      friend class detail::GrabbingWidget<SplitWidget>;
       struct Slots; // the two sides as the grab sees them
 
       bool onLeft(const FieldVector<double, 2>& position) const { return position[orientation] < splitPosition_; }
@@ -65,6 +62,8 @@ namespace Dune
       detail::Grab<Mapping, detail::GrabOrder::pressThenGrab> grab_;
     };
 
+    extern template class detail::GrabbingWidget<SplitWidget<horizontal>>;
+    extern template class detail::GrabbingWidget<SplitWidget<vertical>>;
     extern template class SplitWidget<horizontal>;
     extern template class SplitWidget<vertical>;
 
