@@ -257,13 +257,14 @@ namespace Dune
       }
     };
 
-    class TextParser::HorizontalFillCommand : public CommandInterface
+    template <class Leaf>
+    class TextParser::LeafCommand : public CommandInterface
     {
     public:
       void execute(const Arguments& arguments, Macros&, BoxList& boxes) override
       {
         checkNumArgs(arguments, 0);
-        append(boxes, std::make_unique<HorizontalFillBox>());
+        append(boxes, std::make_unique<Leaf>());
       }
     };
 
@@ -364,26 +365,6 @@ namespace Dune
         checkNumArgs(arguments, 2);
         const int size = parseValue<int>(arguments[1]);
         append(boxes, std::make_unique<FontBox>(std::make_pair(arguments[0], size)));
-      }
-    };
-
-    class TextParser::BoldCommand : public CommandInterface
-    {
-    public:
-      void execute(const Arguments& arguments, Macros&, BoxList& boxes) override
-      {
-        checkNumArgs(arguments, 0);
-        append(boxes, std::make_unique<BoldBox>());
-      }
-    };
-
-    class TextParser::ItalicCommand : public CommandInterface
-    {
-    public:
-      void execute(const Arguments& arguments, Macros&, BoxList& boxes) override
-      {
-        checkNumArgs(arguments, 0);
-        append(boxes, std::make_unique<ItalicBox>());
       }
     };
 

@@ -54,7 +54,10 @@ namespace Dune
       class AdvanceCommand;
       class InputCommand;
       class NewLineCommand;
-      class HorizontalFillCommand;
+      //! a box without arguments
+      template <class Leaf>
+      class LeafCommand;
+      typedef LeafCommand<HorizontalFillBox> HorizontalFillCommand;
       class ImageCommand;
       //! a group box over the boxes of its last argument, parsed as markup
       template <class Group>
@@ -66,8 +69,8 @@ namespace Dune
       typedef GroupCommand<ButtonBox> ButtonCommand;
       class ColorCommand;
       class FontCommand;
-      class BoldCommand;
-      class ItalicCommand;
+      typedef LeafCommand<BoldBox> BoldCommand;
+      typedef LeafCommand<ItalicBox> ItalicCommand;
       class LeadingCommand;
 
       //! the most deeply nested parses (macro expansions, groups, includes) one parse may run
