@@ -51,18 +51,6 @@ namespace
     }
   }
 
-  void resetTable()
-  {
-    OrvoFuzz::QuietStreams silence;
-    Dune::Parameter::clear();
-    static char name[] = "fuzz";
-    static char quiet[] = "fem.verboserank:-1";
-    char* args[] = {name, quiet, nullptr};
-    int argc = 2;
-    Dune::Parameter::append(argc, args);
-    Dune::Parameter::clear();
-  }
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -86,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkGrid(*grid);
       });
 
-  resetTable();
+  OrvoFuzz::clearTable();
   OrvoFuzz::documentedOutcome(
       []
       {
@@ -94,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ostringstream out;
         Dune::Parameter::write(out, true);
       });
-  resetTable();
+  OrvoFuzz::clearTable();
   return 0;
 }

@@ -35,14 +35,8 @@ namespace
   // the keys the text engine reads, entered again after every input has emptied the table
   void resetTable()
   {
+    OrvoFuzz::clearTable();
     OrvoFuzz::QuietStreams silence;
-    Parameter::clear();
-    static char name[] = "fuzz";
-    static char quiet[] = "fem.verboserank:-1";
-    char* args[] = {name, quiet, nullptr};
-    int argc = 2;
-    Parameter::append(argc, args);
-    Parameter::clear();
     Parameter::append("userinterface.typecase.path", "/nonexistent:/usr/share/fonts/truetype/dejavu");
     Parameter::append("userinterface.typecase.defaultfont", "DejaVuSans");
     Parameter::append("userinterface.typecase.defaultsize", "12");

@@ -22,19 +22,6 @@ namespace
 
   using Dune::Parameter;
 
-  // Empties the table and silences its traces again (an input may have set fem.verboserank).
-  void resetTable()
-  {
-    OrvoFuzz::QuietStreams silence;
-    Parameter::clear();
-    static char name[] = "fuzz";
-    static char quiet[] = "fem.verboserank:-1";
-    char* args[] = {name, quiet, nullptr};
-    int argc = 2;
-    Parameter::append(argc, args);
-    Parameter::clear();
-  }
-
   std::vector<std::string> splitLines(const std::string& text)
   {
     std::vector<std::string> lines;
@@ -268,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> lines = splitLines(text);
 
   // as a parameter file
-  resetTable();
+  OrvoFuzz::clearTable();
   OrvoFuzz::writeFile("in.param", data, size);
   OrvoFuzz::documentedOutcome([] { Parameter::processFile("in.param"); });
   lookUp(lines, false);
@@ -281,7 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       });
 
   // as a command line: every argument holding a colon is an assignment and is taken out, the others stay
-  resetTable();
+  OrvoFuzz::clearTable();
   std::vector<std::string> args(lines.begin(), lines.begin() + std::min<std::size_t>(lines.size(), 64));
   for (std::string& a : args)
     a.erase(std::find(a.begin(), a.end(), '\0'), a.end());
@@ -307,6 +294,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string(argv[i]).find(':') != std::string::npos)
       OrvoFuzz::fault("an assignment stayed on the command line: " + OrvoFuzz::escaped(argv[i]));
   lookUp(args, true);
-  resetTable();
+  OrvoFuzz::clearTable();
   return 0;
 }

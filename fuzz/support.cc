@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <dune/common/exceptions.hh>
+#include <dune/fem/io/parameter.hh>
 #include <dune/fem/misc/mpimanager.hh>
 
 namespace OrvoFuzz
@@ -88,6 +89,18 @@ namespace OrvoFuzz
     int argc = 1;
     char** argv = args;
     Dune::MPIManager::initialize(argc, argv);
+  }
+
+  void clearTable()
+  {
+    QuietStreams silence;
+    Dune::Parameter::clear();
+    static char name[] = "fuzz";
+    static char quiet[] = "fem.verboserank:-1";
+    char* args[] = {name, quiet, nullptr};
+    int argc = 2;
+    Dune::Parameter::append(argc, args);
+    Dune::Parameter::clear();
   }
 
   void fault(const std::string& what)

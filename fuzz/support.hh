@@ -24,6 +24,9 @@ namespace OrvoFuzz
   //! Calls Dune::MPIManager::initialize once per process.
   void initializeMPI();
 
+  //! Empties the parameter table and silences its traces again (an input may have set fem.verboserank).
+  void clearTable();
+
   //! Prints what went wrong (and the text of the input when given) and ends the process with abort(),
   //! which libFuzzer reports as a crash and saves the input of.
   [[noreturn]] void fault(const std::string& what);
