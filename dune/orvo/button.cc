@@ -61,14 +61,14 @@ namespace Dune
       glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
 
-    void ButtonWidget::mouseMove(const Position&, const Position&, Time) {}
+    void ButtonWidget::mouseMove(const FieldVector<double, 2>&, const FieldVector<double, 2>&, unsigned long long) {}
 
-    void ButtonWidget::mouseButtonDown(const Position&, Time)
+    void ButtonWidget::mouseButtonDown(const FieldVector<double, 2>&, unsigned long long)
     {
       pressed_ = true;
     }
 
-    void ButtonWidget::mouseButtonUp(const Position&, Time)
+    void ButtonWidget::mouseButtonUp(const FieldVector<double, 2>&, unsigned long long)
     {
       const bool fire = pressed_;
       pressed_ = false;

@@ -45,10 +45,11 @@ namespace Dune
 
       //! Expects fill polygon mode or leaves it at fill; leaves the line width at the button's.
       void draw() override;
-      void mouseMove(const Position& position, const Position& delta, Time time) override;
-      void mouseButtonDown(const Position& position, Time time) override;
+      void mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
+                     unsigned long long time) override;
+      void mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time) override;
       //! clears the press, then runs the action: the action may delete the button
-      void mouseButtonUp(const Position& position, Time time) override;
+      void mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time) override;
 
       //! a press reached the button and its release has not
       bool isPressed() const { return pressed_; }

@@ -192,14 +192,16 @@ namespace Dune
         displayList_.call();
     }
 
-    void DriftLabelWidget::mouseMove(const Position&, const Position&, Time) {}
+    void DriftLabelWidget::mouseMove(const FieldVector<double, 2>&, const FieldVector<double, 2>&, unsigned long long)
+    {
+    }
 
-    DriftLabelWidget::Vector DriftLabelWidget::layoutPoint(const Position& position) const
+    DriftLabelWidget::Vector DriftLabelWidget::layoutPoint(const FieldVector<double, 2>& position) const
     {
       return Vector{float(size_[0] * position[0]), float(size_[1] * position[1])};
     }
 
-    void DriftLabelWidget::mouseButtonDown(const Position& position, Time)
+    void DriftLabelWidget::mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long)
     {
       const Vector p = layoutPoint(position);
       pressed_ = nullptr;
@@ -208,7 +210,7 @@ namespace Dune
           pressed_ = &box;
     }
 
-    void DriftLabelWidget::mouseButtonUp(const Position& position, Time)
+    void DriftLabelWidget::mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long)
     {
       const ActiveBox* const box = pressed_;
       pressed_ = nullptr;

@@ -111,9 +111,10 @@ namespace Dune
       //! background quad with glColor4f(background, 1), then the text's display list (if there is a text);
       //! changes no matrix
       void draw() override;
-      void mouseMove(const Position& position, const Position& delta, Time time) override;
-      void mouseButtonDown(const Position& position, Time time) override;
-      void mouseButtonUp(const Position& position, Time time) override;
+      void mouseMove(const FieldVector<double, 2>& position, const FieldVector<double, 2>& delta,
+                     unsigned long long time) override;
+      void mouseButtonDown(const FieldVector<double, 2>& position, unsigned long long time) override;
+      void mouseButtonUp(const FieldVector<double, 2>& position, unsigned long long time) override;
 
       //! the text area in layout units
       const Vector& size() const { return size_; }
@@ -129,7 +130,7 @@ namespace Dune
 
     private:
       //! the point of the text area under the unit-square position
-      Vector layoutPoint(const Position& position) const;
+      Vector layoutPoint(const FieldVector<double, 2>& position) const;
 
       TypeCase fonts_;
       Vector size_;

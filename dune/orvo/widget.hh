@@ -32,9 +32,6 @@ namespace Dune
     class Widget
     {
     public:
-      typedef FieldVector<double, 2> Position;
-      typedef unsigned long long Time;
-
       virtual ~Widget() {}
 
       //! draw into the unit square of the current modelview matrix

@@ -37,7 +37,7 @@ namespace
   using Dune::Orvo::TextBox;
   using OrvoTest::Rgb;
   typedef DriftLabelWidget::Vector Vector;
-  typedef Dune::Orvo::Widget::Position Position;
+  typedef Dune::FieldVector<double, 2> Position;
 
   const char* const fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   constexpr int fontSize = 16;

@@ -19,7 +19,7 @@ namespace
 {
   using Dune::Orvo::ButtonWidget;
   using OrvoTest::Rgb;
-  typedef ButtonWidget::Position Position;
+  typedef Dune::FieldVector<double, 2> Position;
 
   struct Counter : Dune::Orvo::AbstractFunctor
   {
@@ -84,7 +84,7 @@ namespace
 
   void replay(ButtonWidget& button, const char* calls)
   {
-    ButtonWidget::Time time = 0;
+    unsigned long long time = 0;
     for (const char* c = calls; *c; ++c, ++time)
     {
       // Positions are far outside the square: the button does not test them.

@@ -26,6 +26,9 @@ namespace OrvoTest
       up
     };
 
+    typedef Dune::FieldVector<double, 2> Position;
+    typedef unsigned long long Time;
+
     //! one mouse call as received
     struct Call
     {
