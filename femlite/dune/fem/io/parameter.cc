@@ -71,10 +71,10 @@ namespace Dune
       std::vector<std::pair<dev_t, ino_t>>& chain_;
     };
 
-    //! strips a comment ('%' or '#', not protected by a preceding '$') and blanks, tabs and line feeds around
-    std::string stripComment(const std::string& line)
+    //! the text of line without a comment ('%' or '#', not protected by a preceding '$') and without blanks,
+    //! tabs and line feeds around it
+    std::string_view stripComment(std::string_view text)
     {
-      std::string text = line;
       for (std::size_t i = 0; i < text.size();)
       {
         const char c = text[i];
@@ -82,32 +82,41 @@ namespace Dune
           i += 2;
         else if ((c == '%') || (c == '#'))
         {
-          text.erase(i);
+          text = text.substr(0, i);
           break;
         }
         else
           ++i;
       }
       const std::size_t begin = text.find_first_not_of(" \t\n");
-      if (begin == std::string::npos)
-        return std::string();
+      if (begin == std::string_view::npos)
+        return std::string_view();
       const std::size_t end = text.find_last_not_of(" \t\n");
       return text.substr(begin, end - begin + 1);
     }
 
-    //! opens filename and gives its (device, inode); warns "Unable to read <kind> '<filename>'" and gives false
-    //! when it is not a readable file (a directory opens as a stream but is none)
-    bool openSource(const std::string& filename, const char* kind, std::filebuf& file, std::pair<dev_t, ino_t>& id)
+    //! the (device, inode) of filename; false when it names nothing or a directory (which opens as a stream
+    //! but is no file)
+    bool identify(const std::string& filename, std::pair<dev_t, ino_t>& id)
     {
       struct stat info;
-      if ((::stat(filename.c_str(), &info) == 0) && !S_ISDIR(info.st_mode))
+      if ((::stat(filename.c_str(), &info) != 0) || S_ISDIR(info.st_mode))
+        return false;
+      id = std::make_pair(info.st_dev, info.st_ino);
+      return true;
+    }
+
+    //! opens filename when it was identified; warns "Unable to read <kind> '<filename>'" and gives false
+    //! when it cannot be read
+    bool openSource(const std::string& filename, bool identified, const char* kind, std::filebuf& file)
+    {
+      if (identified)
         file.open(filename, std::ios::in);
       if (!file.is_open())
       {
         std::cerr << "Warning: Unable to read " << kind << " '" << filename << "'" << std::endl;
         return false;
       }
-      id = std::make_pair(info.st_dev, info.st_ino);
       return true;
     }
 
@@ -229,24 +238,24 @@ namespace Dune
 
   // One line of a file or DGF block (comments stripped) or one command-line argument (taken as it is).
   // Returns whether it was an assignment.
-  bool Parameter::processLine(const std::string& line, bool stripComments, const std::string& source, int lineNumber,
+  bool Parameter::processLine(std::string_view line, bool stripComments, const std::string& source, int lineNumber,
                               std::vector<std::string>& includes)
   {
-    const std::string text = (stripComments ? stripComment(line) : line);
+    const std::string_view text = (stripComments ? stripComment(line) : line);
     const std::size_t keyBegin = text.find_first_not_of(" \t");
-    if (keyBegin == std::string::npos)
+    if (keyBegin == std::string_view::npos)
       return false;
     const std::size_t keyEnd = text.find_first_of(" \t:", keyBegin);
-    if (keyEnd == std::string::npos)
+    if (keyEnd == std::string_view::npos)
       return false;
     const std::size_t colon = text.find(':', keyEnd);
-    if (colon == std::string::npos)
+    if (colon == std::string_view::npos)
       return false;
 
-    const std::string key = text.substr(keyBegin, keyEnd - keyBegin);
+    const std::string key(text.substr(keyBegin, keyEnd - keyBegin));
     std::string value;
     const std::size_t valueBegin = text.find_first_not_of(" \t", colon + 1);
-    if (valueBegin != std::string::npos)
+    if (valueBegin != std::string_view::npos)
       value = text.substr(valueBegin, text.find_last_not_of(" \t") - valueBegin + 1);
 
     if (key == "paramfile")
@@ -318,19 +327,21 @@ namespace Dune
     if (verbose())
       std::cerr << "Parameter: Processing '" << filename << "'..." << std::endl;
 
-    std::filebuf file;
     std::pair<dev_t, ino_t> id;
-    if (!openSource(filename, "parameter file", file, id))
-      return;
-
+    const bool identified = identify(filename, id);
     std::vector<std::pair<dev_t, ino_t>>& chain = table().chain;
-    if (!chain.empty())
-      ++table().budget.files;
-    if (std::find(chain.begin(), chain.end(), id) != chain.end())
+    // a file on the chain was opened when it joined it and is not opened again
+    if (identified && (std::find(chain.begin(), chain.end(), id) != chain.end()))
     {
+      ++table().budget.files;
       std::cerr << "Warning: Skipping parameter file '" << filename << "': it is already being read." << std::endl;
       return;
     }
+    std::filebuf file;
+    if (!openSource(filename, identified, "parameter file", file))
+      return;
+    if (!chain.empty())
+      ++table().budget.files;
     ChainGuard guard(chain, id);
 
     std::vector<std::string> includes;
@@ -356,9 +367,10 @@ namespace Dune
     if (verbose())
       std::cerr << "Parameter: Processing DGF '" << filename << "'..." << std::endl;
 
-    std::filebuf file;
     std::pair<dev_t, ino_t> id;
-    if (!openSource(filename, "DGF file", file, id))
+    const bool identified = identify(filename, id);
+    std::filebuf file;
+    if (!openSource(filename, identified, "DGF file", file))
       return;
     if (!table().chain.empty())
       ++table().budget.files;

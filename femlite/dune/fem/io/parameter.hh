@@ -10,11 +10,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include <dune/common/exceptions.hh>
 #include <dune/common/fvector.hh>
+#include <dune/fem/io/streamtext.hh>
 
 namespace Dune
 {
@@ -48,6 +50,30 @@ namespace Dune
       //! true when text holds exactly one value of type Value (only white space around it)
       static bool parse(const std::string& text, Value& value)
       {
+        const char* pos = text.data();
+        const char* const end = pos + text.size();
+        // words and floating-point numbers as the stream reads them, without it
+        if constexpr (std::is_same<Value, double>::value || std::is_same<Value, float>::value)
+        {
+          Value v;
+          if (!readStreamNumber(pos, end, v) || !skipStreamSpace(pos, end))
+            return false;
+          value = v;
+          return true;
+        }
+        else if constexpr (std::is_same<Value, std::string>::value)
+        {
+          if (skipStreamSpace(pos, end))
+            return false;
+          const char* const word = pos;
+          while (pos != end && !isStreamSpace(*pos))
+            ++pos;
+          const char* const wordEnd = pos;
+          if (!skipStreamSpace(pos, end))
+            return false;
+          value.assign(word, wordEnd);
+          return true;
+        }
         std::istringstream& in = textStream(text);
         Value v;
         if (!(in >> v))
@@ -104,6 +130,19 @@ namespace Dune
     {
       static bool parse(const std::string& text, FieldVector<Field, size>& value)
       {
+        if constexpr (std::is_same<Field, double>::value || std::is_same<Field, float>::value)
+        {
+          const char* pos = text.data();
+          const char* const end = pos + text.size();
+          FieldVector<Field, size> v;
+          for (int i = 0; i < size; ++i)
+            if (!readStreamNumber(pos, end, v[i]))
+              return false;
+          if (!skipStreamSpace(pos, end))
+            return false;
+          value = v;
+          return true;
+        }
         std::istringstream& in = textStream(text);
         FieldVector<Field, size> v;
         for (int i = 0; i < size; ++i)
@@ -376,7 +415,7 @@ namespace Dune
     struct Table;
     static Table& table();
     static bool insert(const std::string& key, const std::string& value, const std::string& source, int line);
-    static bool processLine(const std::string& line, bool stripComments, const std::string& source, int lineNumber,
+    static bool processLine(std::string_view line, bool stripComments, const std::string& source, int lineNumber,
                             std::vector<std::string>& includes);
     static void noticeSpecialKey(const std::string& key);
     static void processFiles(const std::vector<std::string>& files);
