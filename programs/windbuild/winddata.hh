@@ -26,6 +26,7 @@
 #include <dune/fem/io/io.hh>
 #include <dune/fem/io/linereader.hh>
 #include <dune/fem/io/parameter.hh>
+#include <dune/fem/io/streamtext.hh>
 
 namespace Problem
 {
@@ -124,7 +125,6 @@ namespace Problem
     Dune::BoundedLineReader reader(source, maxLineLength, maxLength);
     Block current;
     std::string line;
-    std::istringstream numbers;
     WindDataRead result = WindDataRead::complete;
     while (reader.next(line))
     {
@@ -138,15 +138,15 @@ namespace Problem
         continue;
       }
 
-      numbers.clear();
-      numbers.str(line);
+      const char* pos = line.data();
+      const char* const end = pos + line.size();
       double value[4];
       int count = 0;
       double extra;
-      while (count < 4 && (numbers >> value[count]))
+      while (count < 4 && Dune::readStreamNumber(pos, end, value[count]))
         ++count;
       // a fifth number behind the fourth makes the line faulty; other text there is ignored
-      if (count != 4 || (numbers >> extra))
+      if (count != 4 || Dune::readStreamNumber(pos, end, extra))
       {
         result = WindDataRead::faultyLine;
         break;
