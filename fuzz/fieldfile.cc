@@ -7,6 +7,7 @@
 // one in 4096 (forks are slow). A read that succeeds must give each DG element the values of its last
 // record, and a field read must come back unchanged through a write and a second read.
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +17,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <dune/fem/function/adaptivefunction.hh>
 #include <dune/fem/gridpart/levelgridpart.hh>
@@ -82,19 +87,61 @@ namespace
     return true;
   }
 
-  // A piece's bytes: a file's whole content, of a device without end (a count of 0 read from /dev/zero,
-  // which has no size) the first 4 KiB.
-  std::string readAll(const std::string& path)
+  // Whether the reader can open path, found once an input (emptied after each): a master lists the same piece many times,
+  // and the files do not change while one input runs.
+  std::map<std::string, bool> openable;
+
+  bool canOpen(const std::string& path)
   {
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.clear();
-    in.seekg(0);
-    std::string bytes(std::size_t(std::max<std::streamoff>(size, 4096)), '\0');
-    in.read(&bytes[0], std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(in.gcount()));
+    const auto known = openable.find(path);
+    if (known != openable.end())
+      return known->second;
+    // what opening a stream for reading does, without the stream
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0)
+      ::close(fd);
+    return openable[path] = fd >= 0;
+  }
+
+  // A piece's bytes: a file's whole content, of a device without end (a count of 0 read from /dev/zero,
+  // which has no size) the first 4 KiB. Read once an input, like canOpen.
+  std::map<std::string, std::string> contents;
+
+  const std::string& readAll(const std::string& path)
+  {
+    const auto known = contents.find(path);
+    if (known != contents.end())
+      return known->second;
+    std::string& bytes = contents[path];
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+      return bytes;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    bytes.resize(std::size_t(std::max<off_t>(size, 4096)));
+    std::size_t got = 0;
+    for (ssize_t n = 1; got < bytes.size() && n != 0;)
+    {
+      n = ::read(fd, &bytes[got], bytes.size() - got);
+      if (n < 0 && errno != EINTR)
+        break;
+      got += n > 0 ? std::size_t(n) : 0;
+    }
+    ::close(fd);
+    bytes.resize(got);
     return bytes;
+  }
+
+  // What d/m and d/p hold: only this target writes them, so a file that would get the same bytes again is
+  // left as it is.
+  std::string masterOnDisk, pieceOnDisk;
+
+  void update(const std::string& path, const std::string& text, std::string& onDisk)
+  {
+    if (text == onDisk)
+      return;
+    OrvoFuzz::writeFile(path, text);
+    onDisk = text;
   }
 
   template <class Function>
@@ -151,6 +198,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
   OrvoFuzz::scratchDir();
   if (std::system("mkdir -p d") != 0)
     OrvoFuzz::fault("mkdir failed");
+  OrvoFuzz::writeFile("d/m", masterOnDisk);
+  OrvoFuzz::writeFile("d/p", pieceOnDisk);
   fixture = new Fixture;
   writeComplete<DGFunction>("dgmaster", fixture->dgSpace);
   writeComplete<Q2Function>("q2master", fixture->q2Space);
@@ -168,8 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = rest.find('\0');
   const std::string master = rest.substr(0, split);
   const std::string piece = split == std::string::npos ? std::string() : rest.substr(split + 1);
-  OrvoFuzz::writeFile("d/m", master);
-  OrvoFuzz::writeFile("d/p", piece);
+  update("d/m", master, masterOnDisk);
+  update("d/p", piece, pieceOnDisk);
 
   // the pieces the reader will look at: lines up to the first empty one
   std::vector<std::string> pieces;
@@ -180,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string line; std::getline(in, line) && !line.empty();)
     {
       pieces.push_back(line);
-      if (!std::ifstream("./d/" + line))
+      if (!canOpen("./d/" + line))
       {
         missing = true;
         break;
@@ -217,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (missing)
   {
     // what the reader does before it reaches the missing piece
-    OrvoFuzz::writeFile("d/m", present);
+    update("d/m", present, masterOnDisk);
     pieces.pop_back();
   }
 
@@ -228,5 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // files of the round trip must not be there for the next input
   std::remove("d/rt");
   std::remove("d/rt_0");
+  // nothing an input allocated may outlive it, or libFuzzer runs it again looking for a leak
+  openable.clear();
+  contents.clear();
   return 0;
 }

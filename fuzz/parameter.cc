@@ -1,13 +1,16 @@
 // Fuzz target: parameter-file lines and command-line assignments.
 // The input is read once as the parameter file "in.param" and once as a command line (one argument a
 // line); then the keys the input names are looked up with each typed lookup, and the table is written.
+// The parsers of words and floating-point values are checked against formatted stream input.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <unistd.h>
@@ -59,6 +62,30 @@ namespace
 
   template <class Value>
   using Parser = Dune::ParameterImpl::Parser<Value>;
+
+  template <class Value>
+  bool sameBits(const Value& a, const Value& b)
+  {
+    if constexpr (std::is_same<Value, std::string>::value)
+      return a == b;
+    else
+      return std::memcmp(&a, &b, sizeof(Value)) == 0;
+  }
+
+  // What formatted stream input makes of text: one value with only white space around it. The parsers
+  // of words and floating-point values read without a stream and must agree with it.
+  template <class Value>
+  void compareWithStream(const std::string& text, bool parsed, const Value& value)
+  {
+    static std::istringstream in;
+    in.clear();
+    in.str(text);
+    Value v;
+    char rest;
+    const bool streamParsed = (in >> v) && !(in >> rest);
+    if (parsed != streamParsed || (parsed && !sameBits(value, v)))
+      OrvoFuzz::fault("the parser and stream input disagree on " + OrvoFuzz::escaped(text));
+  }
 
   const std::string names[] = {"none", "some", "all"};
 
@@ -118,6 +145,14 @@ namespace
       succeeds_[5] = parses(bool_);
       succeeds_[6] = parses(vector2_);
       succeeds_[7] = parses(vector3_);
+      if (present_)
+      {
+        compareWithStream(text_, isWord, word_);
+        compareWithStream(text_, isDouble, double_);
+        compareWithStream(text_, succeeds_[4], float_);
+        compareWithStream(text_, succeeds_[6], vector2_);
+        compareWithStream(text_, succeeds_[7], vector3_);
+      }
       // a lookup with a default enters the default text when the key has none
       if (!present_)
       {
@@ -246,6 +281,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     OrvoFuzz::writeFile(dir + sub + "/plain.param", "plain.key: 2 3\n% comment\n");
   }
   OrvoFuzz::writeFile(dir + "/cl/in.param", "paramfile: in.param\nin.key: x\n");
+  OrvoFuzz::clearTable();
   return 0;
 }
 
@@ -254,8 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> lines = splitLines(text);
 
-  // as a parameter file
-  OrvoFuzz::clearTable();
+  // as a parameter file (the table is empty and quiet: every input leaves it so)
   OrvoFuzz::writeFile("in.param", data, size);
   OrvoFuzz::documentedOutcome([] { Parameter::processFile("in.param"); });
   lookUp(lines, false);

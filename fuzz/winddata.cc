@@ -17,6 +17,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,7 @@ namespace
 
   // One decimal number at pos (after white space): sign, digits, fraction, exponent, taken greedily as
   // formatted stream input does; it fails when the taken text is no complete finite number.
-  bool readNumber(const std::string& line, std::size_t& pos, double& value)
+  bool readNumber(std::string_view line, std::size_t& pos, double& value)
   {
     std::size_t p = pos;
     while (p < line.size() && isSpace(line[p]))
@@ -75,7 +76,7 @@ namespace
     }
     if (mantissa == 0 || !exponentOk)
       return false;
-    const std::string token = line.substr(begin, p - begin);
+    const std::string token(line.substr(begin, p - begin));
     value = std::strtod(token.c_str(), nullptr);
     if (!std::isfinite(value))
       return false;
@@ -111,7 +112,7 @@ namespace
         outcome = Problem::WindDataRead::tooLarge;
         break;
       }
-      const std::string line = text.substr(begin, end - begin);
+      const std::string_view line(text.data() + begin, end - begin);
       begin = last;
       if (line.empty())
       {
@@ -154,11 +155,12 @@ namespace
     std::string text_;
   };
 
-  // the reader's classification of text (or of a source failing at failAt) against the model above
-  void checkClassification(const std::string& text, std::size_t maxLine, std::size_t maxLength,
-                           std::list<Block>& blocks, std::size_t failAt = std::string::npos)
+  // the reader's classification of text (or of a source failing at failAt) against the model above, which
+  // gives expected and its outcome
+  Problem::WindDataRead checkClassification(const std::string& text, std::size_t maxLine, std::size_t maxLength,
+                                            std::list<Block>& blocks, std::list<Block>& expected,
+                                            std::size_t failAt = std::string::npos)
   {
-    std::list<Block> expected;
     const Problem::WindDataRead outcome = parse(text, maxLine, maxLength, expected, failAt);
     std::stringbuf plain(text);
     FailingBuffer failing(text, failAt);
@@ -169,6 +171,7 @@ namespace
                       ": the reader gave outcome " + std::to_string(int(got)) + " and " +
                       std::to_string(blocks.size()) + " blocks, expected " + std::to_string(int(outcome)) + " and " +
                       std::to_string(expected.size()));
+    return outcome;
   }
 
   bool same(double a, double b)
@@ -259,15 +262,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // small bounds from the first bytes, a read that fails part-way, then the reader's own bounds
   if (size >= 3)
   {
-    std::list<Block> blocks;
-    checkClassification(text, data[0] % 64, data[1] % 128 + size / 2, blocks);
-    checkClassification(text, data[0] % 64 + 16, size, blocks, data[2] % (size + 1));
+    std::list<Block> blocks, expected;
+    checkClassification(text, data[0] % 64, data[1] % 128 + size / 2, blocks, expected);
+    expected.clear();
+    checkClassification(text, data[0] % 64 + 16, size, blocks, expected, data[2] % (size + 1));
   }
-  std::list<Block> blocks;
-  checkClassification(text, Problem::Impl::maxLineLength, Problem::Impl::maxFileLength, blocks);
-  std::list<Block> expected;
+  std::list<Block> blocks, expected;
   const Problem::WindDataRead outcome =
-      parse(text, Problem::Impl::maxLineLength, Problem::Impl::maxFileLength, expected);
+      checkClassification(text, Problem::Impl::maxLineLength, Problem::Impl::maxFileLength, blocks, expected);
   const bool faulty = outcome != Problem::WindDataRead::complete;
 
   // the same through the file: readField, or for a faulty file what readField classifies before it aborts
