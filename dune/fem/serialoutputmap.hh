@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -250,15 +251,18 @@ namespace Dune
 
       static void readPiece(const std::string& piecePath, Records& records, bool verbose)
       {
+        // opened once: the stream's IOError is its failure to open (read errors are StreamErrors)
+        std::optional<BinaryFileInStream> opened;
+        try
         {
-          std::ifstream test(piecePath);
-          if (!test)
-          {
-            std::cerr << "piece file '" << piecePath << "' does not exist!" << std::endl;
-            std::abort();
-          }
+          opened.emplace(piecePath);
         }
-        BinaryFileInStream in(piecePath);
+        catch (const IOError&)
+        {
+          std::cerr << "piece file '" << piecePath << "' does not exist!" << std::endl;
+          std::abort();
+        }
+        BinaryFileInStream& in = *opened;
         if (verbose)
           std::cerr << "opening binary file '" << piecePath << "' for reading...\n";
 
