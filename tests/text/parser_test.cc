@@ -440,6 +440,21 @@ namespace
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   }
 
+  TEST_F(TextParserTest, InputReadsAFileAnewInEachParse)
+  {
+    // within one parse a file included twice gives its text twice; the next parse sees the file as it is then
+    OrvoTest::writeFile(installation->text + "part.txt", "old");
+    EXPECT_EQ(parseAndDump("\\input{part.txt}\\input{part.txt}"),
+              "TextBox( old )" UNALIGNED "TextBox( old )" UNALIGNED);
+    OrvoTest::writeFile(installation->text + "part.txt", "new");
+    EXPECT_EQ(parseAndDump("\\input{part.txt}"), "TextBox( new )" UNALIGNED);
+    // nor does a failed parse leave its files behind
+    OrvoTest::writeFile(installation->text + "part.txt", "\\nosuchcommand");
+    EXPECT_THROW(parseAndDump("\\input{part.txt}"), Dune::InvalidStateException);
+    OrvoTest::writeFile(installation->text + "part.txt", "fixed");
+    EXPECT_EQ(parseAndDump("\\input{part.txt}"), "TextBox( fixed )" UNALIGNED);
+  }
+
   //! a symbolic link in the text directory; an old one of that name is replaced
   void linkText(const OrvoTest::Installation& installation, const std::string& target, const std::string& name)
   {

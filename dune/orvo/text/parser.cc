@@ -212,6 +212,13 @@ namespace Dune
       {
         checkNumArgs(arguments, 1);
         const std::string& file = arguments[0];
+        // a file included again in the same parse is not read again
+        const auto known = parser_.included_.find(file);
+        if (known != parser_.included_.end())
+        {
+          parser_.parseNested(known->second, macros, boxes);
+          return;
+        }
         // only files inside the text directory are read, also when a symbolic link points elsewhere
         if (detail::staysInside(file))
         {
@@ -222,20 +229,20 @@ namespace Dune
             std::ifstream in(path, std::ios::binary);
             if (in)
             {
-              // The included text counts against the parse's budget like an expansion: read no more than
-              // one byte past what is left of it, and the nested parse refuses the rest.
-              const long room = std::max(maxNestedBytes - parser_.nestedBytes_, 0L) + 1;
+              // Included text counts against the parse's budget like an expansion: no more than one byte
+              // past the whole budget is read, and the nested parse refuses a text longer than what is left.
+              const std::size_t room = std::size_t(maxNestedBytes) + 1;
               const std::size_t chunk = 8192;
               std::string text;
-              while (in && long(text.size()) < room)
+              while (in && text.size() < room)
               {
                 const std::size_t size = text.size();
-                text.resize(size + chunk);
-                in.read(&text[size], std::streamsize(chunk));
+                text.resize(size + std::min(chunk, room - size));
+                in.read(&text[size], std::streamsize(text.size() - size));
                 text.resize(size + std::size_t(in.gcount()));
               }
               in.close();
-              parser_.parseNested(text, macros, boxes);
+              parser_.parseNested(parser_.included_.emplace(file, std::move(text)).first->second, macros, boxes);
               return;
             }
           }
@@ -417,7 +424,10 @@ namespace Dune
     void TextParser::operator()(std::istream& in, Macros& macros, BoxList& boxes) const
     {
       if (depth_ == 0)
+      {
         nestedParses_ = nestedBytes_ = 0;
+        included_.clear();
+      }
       const DepthLevel level(depth_);
       // Unbounded recursion would end on the stack; unbounded repetition would never end.
       if (depth_ > maxDepth)

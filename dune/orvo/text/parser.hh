@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <dune/orvo/text/box.hh>
@@ -113,12 +114,14 @@ namespace Dune
       // Parse text (a macro expansion, an argument or a file) as a nested parse into boxes.
       void parseNested(const std::string& text, Macros& macros, BoxList& boxes) const;
 
-      std::map<std::string, std::unique_ptr<CommandInterface>> commands;
+      std::unordered_map<std::string, std::unique_ptr<CommandInterface>> commands;
 
       // bounds of the parse in progress; zero between parses
       mutable int depth_ = 0;
       mutable long nestedParses_ = 0;
       mutable long nestedBytes_ = 0;
+      // the files read by the parse in progress, by the name they were included with
+      mutable std::map<std::string, std::string> included_;
     };
 
     extern template int TextParser::parseValue<int>(const std::string&);
