@@ -11,6 +11,7 @@
 #include <dune/fem/io/parameter.hh>
 
 #include <dune/orvo/button.hh>
+#include <dune/orvo/opengl/rectangle.hh>
 #include <dune/orvo/panerow.hh>
 
 #include "support/gl/glcontext.hh"
@@ -49,12 +50,7 @@ namespace
       const GLuint list = glGenLists(1);
       glNewList(list, GL_COMPILE);
       glColor3f(0.0f, 0.0f, 1.0f);
-      glBegin(GL_QUADS);
-      glVertex2f(0.0f, 0.0f);
-      glVertex2f(1.0f, 0.0f);
-      glVertex2f(1.0f, 1.0f);
-      glVertex2f(0.0f, 1.0f);
-      glEnd();
+      Dune::Orvo::unitSquare();
       glEndList();
       return list;
     }
