@@ -36,11 +36,7 @@ namespace
     inst.writeWind([](const PlumeInstallation::Vec&) { return PlumeInstallation::Vec{0.1, 0.0}; });
     const std::string path = inst.dir / ("run/wind/" + std::string(c.file));
     std::remove(path.c_str());
-    std::unique_ptr<OrvoTest::EndlessFifo> pipe;
-    if (*c.device)
-      ASSERT_EQ(symlink(c.device, path.c_str()), 0);
-    else
-      pipe.reset(new OrvoTest::EndlessFifo(path, c.pipeChunk));
+    const auto pipe = OrvoTest::endlessSource(path, c.device, c.pipeChunk);
 
     const auto r = inst.run();
     EXPECT_EQ(r.exitStatus, 1) << r.err;

@@ -34,11 +34,7 @@ namespace
     PlumeInstallation inst(PlumeInstallation::dgf("0 0", "1 1", "4 4"));
     const std::string grid = inst.dir / "share/common/plume.dgf";
     std::remove(grid.c_str());
-    std::unique_ptr<OrvoTest::EndlessFifo> pipe;
-    if (*c.device)
-      ASSERT_EQ(symlink(c.device, grid.c_str()), 0);
-    else
-      pipe.reset(new OrvoTest::EndlessFifo(grid, c.pipeChunk));
+    const auto pipe = OrvoTest::endlessSource(grid, c.device, c.pipeChunk);
 
     // the programs name the file as the path parameter file spells the directory
     const std::string path = "../share/common/plume.dgf";

@@ -70,6 +70,16 @@ namespace OrvoTest
     unlink(path_.c_str());
   }
 
+  std::unique_ptr<EndlessFifo> endlessSource(const std::string& path, const std::string& device,
+                                             const std::string& chunk)
+  {
+    if (device.empty())
+      return std::make_unique<EndlessFifo>(path, chunk);
+    if (symlink(device.c_str(), path.c_str()) != 0)
+      throw std::runtime_error("symlink failed for " + path);
+    return nullptr;
+  }
+
   void writeFile(const std::string& path, const std::string& text)
   {
     const auto parent = std::filesystem::path(path).parent_path();

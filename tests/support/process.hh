@@ -4,6 +4,7 @@
 //! \file
 //! \brief Test helpers: temporary directories, whole files, and programs run as real processes.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ namespace OrvoTest
     std::string path_;
     int writer_ = -1;
   };
+
+  //! A source without end or with failing reads at path: a symbolic link to device, or for an empty device
+  //! an EndlessFifo repeating chunk (returned; null for a link). Throws std::runtime_error when the link fails.
+  std::unique_ptr<EndlessFifo> endlessSource(const std::string& path, const std::string& device,
+                                             const std::string& chunk);
 
   //! What a finished process gave.
   struct ProcessResult

@@ -580,11 +580,7 @@ namespace
   {
     const SourceCase& c = GetParam();
     Installation inst;
-    std::unique_ptr<OrvoTest::EndlessFifo> pipe;
-    if (*c.device)
-      ASSERT_EQ(symlink(c.device, (inst.dir / "endless.dat").c_str()), 0);
-    else
-      pipe.reset(new OrvoTest::EndlessFifo(inst.dir / "endless.dat", c.pipeChunk));
+    const auto pipe = OrvoTest::endlessSource(inst.dir / "endless.dat", c.device, c.pipeChunk);
     Keys keys = Installation::defaults();
     keys["windbuild.inputfile"] = "endless.dat";
     const auto r = inst.run("", keys, {}, 20);
