@@ -78,7 +78,9 @@ namespace
       EXPECT_EQ(pos - text.data(), streamEnd) << text;
     }
     if (!read)
+    {
       EXPECT_EQ(got, Number(-7)) << text;
+    }
   }
 
   // the parameter table's parse: one value and only white space around it
@@ -93,7 +95,9 @@ namespace
     const bool parsed = Dune::ParameterImpl::Parser<Value>::parse(text, got);
     EXPECT_EQ(parsed, streamParsed) << text;
     if (parsed && streamParsed)
+    {
       EXPECT_EQ(std::memcmp(&got, &expected, sizeof(Value)), 0) << text;
+    }
   }
 
   TEST(StreamText, NumbersAsStreamInputReadsThem)
